@@ -1,0 +1,51 @@
+// The USB hub driver's node queries: host controllers "\\.\HCD0".."\\.\HCD9", root hubs,
+// hub node information, per-port connection information and names, and descriptor requests
+// through a hub's port. Hub names are as the system gives them (without the "\\.\" prefix).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zarvex::platform {
+
+struct UsbDeviceDescriptor {
+  uint16_t bcdUSB = 0;
+  uint8_t deviceClass = 0;
+  uint16_t idVendor = 0, idProduct = 0, bcdDevice = 0;
+  uint8_t iManufacturer = 0, iProduct = 0, iSerialNumber = 0;
+  uint8_t numConfigurations = 0;
+};
+
+struct UsbConnectionInfo {
+  bool connected = false;
+  bool isHub = false;
+  uint8_t speed = 0;
+  UsbDeviceDescriptor descriptor;
+};
+
+// An open handle on a host controller or a hub. Every query answers a Win32 error code.
+class UsbHandle {
+ public:
+  virtual ~UsbHandle() = default;
+  // Host controllers only.
+  virtual uint32_t GetDriverKeyName(std::string* name) = 0;
+  virtual uint32_t GetRootHubName(std::string* name) = 0;
+  // Hubs only.
+  virtual uint32_t GetNodeInformation(uint32_t* numberOfPorts) = 0;
+  virtual uint32_t GetConnectionInformation(uint32_t port, UsbConnectionInfo* info) = 0;
+  virtual uint32_t GetConnectionName(uint32_t port, std::string* hubName) = 0;
+  // A standard GET_DESCRIPTOR (request type 0x80, request 6) to the device on the port;
+  // answers up to `length` bytes of the descriptor.
+  virtual uint32_t GetDescriptor(uint32_t port, uint8_t type, uint8_t index, uint16_t languageId,
+                                 uint16_t length, std::vector<uint8_t>* answer) = 0;
+};
+
+class UsbHubDriver {
+ public:
+  virtual ~UsbHubDriver() = default;
+  // "\\.\HCDn" for n in 0..9, or "\\.\" + a hub name. Null with an error code when missing.
+  virtual std::unique_ptr<UsbHandle> Open(const std::string& name, uint32_t* error) = 0;
+};
+
+}  // namespace zarvex::platform
