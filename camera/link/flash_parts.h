@@ -1,0 +1,54 @@
+// The serial-flash parts the library knows: flash type number, part name, size, and the
+// identification answers that select each type. The command-set class of a type comes from
+// core::GetFlashCommandClass.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace zarvex {
+
+using FlashIdAnswer = std::array<uint8_t, 3>;
+
+namespace flash_type {
+inline constexpr uint8_t kUnknown = 0;
+inline constexpr uint8_t kUndefined = 33;  // answers 9F with 00 62 06 but has no part name
+inline constexpr uint8_t kExtension = 75;  // a part described by an extension file
+inline constexpr uint8_t kLast = 75;
+}  // namespace flash_type
+
+namespace flash_id {
+inline constexpr uint8_t kJedecId = 0x9F;         // manufacturer, memory type, capacity
+inline constexpr uint8_t kManufacturerId = 0x90;  // sent with three zero address bytes
+inline constexpr uint8_t kSignature = 0xAB;       // sent with three zero dummy bytes
+// The answer a failed identification leaves behind; no part answers this.
+inline constexpr FlashIdAnswer kNotIdentified = {0x30, 0x64, 0x78};
+}  // namespace flash_id
+
+struct FlashIdEntry {
+  uint8_t command = 0;  // 0x9F, 0x90 or 0xAB; 0 for an unused slot
+  FlashIdAnswer answer{};
+};
+
+struct FlashPart {
+  uint8_t type;
+  const char* name;  // at most 29 characters; empty for type 33
+  uint32_t size;
+  std::array<FlashIdEntry, 2> ids;  // answers that select the type; a type without any is chosen by number only
+};
+
+inline constexpr size_t kFlashNameCapacity = 30;  // 29 characters and the terminator
+
+// Types 1..74 in type order, which is also the matching order.
+std::span<const FlashPart> FlashParts();
+
+// The part of a type 1..74, or null.
+const FlashPart* FindFlashPart(int type);
+
+// The first type whose answer to `command` is `answer`; 0 when none (other commands never match).
+uint8_t LookUpFlashType(const FlashIdAnswer& answer, uint8_t command);
+
+// 1 when the type is a flash type number (0..75); otherwise logs "CHKInputFlashType error." and answers 0.
+int CHKInputFlashType(int type);
+
+}  // namespace zarvex
