@@ -1,0 +1,52 @@
+// SPI instruction sets of the flash parts and the command-set class of each flash type.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zarvex {
+
+// 13 entries, one SPI instruction byte each; 0xFF marks an instruction the part lacks. The
+// last entry is the chip's program mode, not an instruction.
+struct FlashCommandSet {
+  enum Entry : size_t {
+    kRead,
+    kFastRead,
+    kReadStatus,
+    kWriteEnable,
+    kWriteDisable,
+    kSectorErase,
+    kBlockErase,
+    kChipErase,
+    kPageProgram,
+    kAaiProgram,
+    kEnableWriteStatus,
+    kWriteStatus,
+    kProgramMode,
+    kEntryCount
+  };
+  std::array<uint8_t, kEntryCount> entries{};
+
+  uint8_t& operator[](size_t i) { return entries[i]; }
+  uint8_t operator[](size_t i) const { return entries[i]; }
+  bool operator==(const FlashCommandSet&) const = default;
+};
+
+namespace flash_class {
+inline constexpr int kExtension = 10;  // a part described by an extension file; uses set 0
+inline constexpr int kBuiltInSets = 7;  // classes 0..6 have their own set
+}  // namespace flash_class
+
+inline constexpr uint8_t kHighestFlashType = 75;
+inline constexpr uint8_t kExtensionFlashType = 75;
+
+// The command-set class of a flash type: 0..6 or 10.
+int FlashCommandClassOf(uint8_t flashType);
+
+// The process-wide, writable built-in set of a class; class 10 and classes without a set of
+// their own give the class-0 set, which extension flashes rewrite.
+FlashCommandSet& BuiltInFlashCommandSet(int flashClass);
+// Puts every built-in set back to its shipped contents (a new process starts this way).
+void RestoreBuiltInFlashCommandSets();
+
+}  // namespace zarvex
