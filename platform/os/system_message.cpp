@@ -24,6 +24,7 @@ std::string SystemMessageText(uint32_t status) {
     case 0x8007001F: return "A device attached to the system is not functioning.";
     case 0x80070032: return "The request is not supported.";
     case 0x80070057: return "The parameter is incorrect.";
+    case 0x800700DF: return "The file size exceeds the limit allowed and cannot be saved.";
     case 0x800700EA: return "More data is available.";
     case 0x80070490: return "Element not found.";
     case 0x8007045D: return "The request could not be performed because of an I/O device error.";
