@@ -1,0 +1,159 @@
+#include "camera/image/envelope.h"
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "build_keys.h"
+#include "camera/image/image_limits.h"
+#include "camera/link/trace_log.h"
+
+namespace zarvex {
+namespace {
+
+constexpr std::string_view kTag = "encrypt";
+constexpr std::string_view kHeaderText = "encrypt.";
+constexpr size_t kBlock = 16;
+constexpr size_t kDigestSize = SHA256_DIGEST_LENGTH;
+
+size_t WholeBlocks(size_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+void Sha256(const uint8_t* data, size_t size, uint8_t digest[kDigestSize]) {
+  unsigned int len = 0;
+  EVP_Digest(data, size, digest, &len, EVP_sha256(), nullptr);
+}
+
+// AES-192-CBC with a zero IV over whole blocks; both ranges must hold WholeBlocks(size) bytes.
+bool Cipher(bool encrypt, const uint8_t* in, uint8_t* out, size_t size) {
+  const size_t total = WholeBlocks(size);
+  if (total == 0) return true;
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  const uint8_t iv[kBlock] = {};
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_192_cbc(), nullptr, build_keys::kFirmwareKey, iv, encrypt ? 1 : 0) != 1) {
+    return false;
+  }
+  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  // EVP takes int lengths; images are far below that, but feed it in bounded pieces anyway.
+  constexpr size_t kChunk = size_t{1} << 30;
+  for (size_t done = 0; done < total;) {
+    const size_t piece = std::min(kChunk, total - done);
+    int written = 0;
+    if (EVP_CipherUpdate(ctx.get(), out + done, &written, in + done, static_cast<int>(piece)) != 1) return false;
+    done += piece;
+  }
+  return true;
+}
+
+}  // namespace
+
+int FindEnvelopeTag(ImageView bytes) {
+  for (size_t i = 0; i < envelope::kTagSearchLimit; ++i) {
+    if (bytes.Matches(static_cast<ImageView::Pos>(i), kTag)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status FWDecryption(const uint8_t* image, size_t size, std::vector<uint8_t>* out) {
+  LOG_IN("MyCoreExtBase::FWDecryption");
+  if (!image || !out) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  if (size > kMaxImageSize) {
+    LOG_ERR("Image of %zu bytes is above the limit of %zu\r\n", size, kMaxImageSize);
+    return kImageTooLarge;
+  }
+  // The copy carries the 0xFF fill that a partial last block reads.
+  out->assign(size + envelope::kOpenPadding, 0xFF);
+  std::memcpy(out->data(), image, size);
+
+  int tag = FindEnvelopeTag(ImageView{image, size});
+  if (tag < 0) {
+    const std::vector<uint8_t> enciphered(out->begin(), out->begin() + static_cast<std::ptrdiff_t>(WholeBlocks(size)));
+    if (!Cipher(false, enciphered.data(), out->data(), size)) {
+      LOG_ERR("Firmware envelope cipher failed\r\n");
+      return status::kFail;
+    }
+    tag = FindEnvelopeTag(ImageView{out->data(), size});
+    if (tag < 0) {
+      std::memcpy(out->data(), image, size);
+      std::fill(out->begin() + static_cast<std::ptrdiff_t>(size), out->end(), 0xFF);
+      LOG_OUT("MyCoreExtBase::FWDecryption");
+      return status::kNotImplemented;
+    }
+  }
+
+  const ImageView opened{out->data(), size};
+  const uint32_t payloadOffset = opened.Be32(tag + 8);
+  Status result = status::kOk;
+  // An offset past the image (or an envelope shorter than its header) cannot be a payload:
+  // the digest would be taken over bytes that are not there.
+  if (payloadOffset > size || size < envelope::kHeaderSize) {
+    LOG_ERR("Invalid FW hash\n");
+    result = status::kUnexpected;
+  } else {
+    uint8_t digest[kDigestSize];
+    Sha256(out->data() + payloadOffset, size - payloadOffset, digest);
+    uint8_t stored[kDigestSize];
+    opened.CopyOut(tag + 16, stored, kDigestSize);
+    if (std::memcmp(digest, stored, kDigestSize) != 0) {
+      LOG_ERR("Invalid FW hash\n");
+      result = status::kUnexpected;
+    }
+  }
+  LOG_OUT("MyCoreExtBase::FWDecryption");
+  return result;
+}
+
+Status FWEncryption(const uint8_t* image, size_t* size, std::vector<uint8_t>* out) {
+  LOG_IN("MyCoreExtBase::FWEncryption");
+  if (!image || !size || !out) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  const size_t length = *size;
+  if (length > kMaxImageSize) {
+    LOG_ERR("Image of %zu bytes is above the limit of %zu\r\n", length, kMaxImageSize);
+    return kImageTooLarge;
+  }
+  std::vector<uint8_t> plain(length + envelope::kSealPadding, 0xFF);
+  std::memcpy(plain.data(), kHeaderText.data(), kHeaderText.size());
+  WriteBe32(&plain[8], static_cast<uint32_t>(envelope::kHeaderSize));
+  WriteBe32(&plain[12], static_cast<uint32_t>(length));
+  Sha256(image, length, &plain[16]);
+  std::memcpy(plain.data() + envelope::kHeaderSize, image, length);
+
+  std::vector<uint8_t> sealed(length + envelope::kSealPadding, 0xFF);
+  if (!Cipher(true, plain.data(), sealed.data(), length + envelope::kHeaderSize)) {
+    LOG_ERR("Firmware envelope cipher failed\r\n");
+    return status::kFail;
+  }
+  *out = std::move(sealed);
+  *size = length + envelope::kHeaderSize;
+  LOG_OUT("MyCoreExtBase::FWEncryption");
+  return status::kOk;
+}
+
+Status OpenImage(const uint8_t* image, size_t size, OpenedImage* out) {
+  if (!out) return status::kInvalidArg;
+  *out = OpenedImage{};
+  Status s = FWDecryption(image, size, &out->buffer);
+  if (s == status::kNotImplemented) {
+    out->payloadLength = size;
+    return status::kOk;
+  }
+  if (s != status::kOk) {
+    out->buffer.clear();
+    return s;
+  }
+  out->enveloped = true;
+  out->payloadOffset = envelope::kHeaderSize;
+  out->payloadLength = size - envelope::kHeaderSize;
+  return status::kOk;
+}
+
+}  // namespace zarvex

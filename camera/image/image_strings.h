@@ -1,0 +1,43 @@
+// The descriptor strings an image carries (kind 1 manufacturer, 2 product, 3 serial number):
+// where its string sector lies, which string index its device descriptor gives each kind, and
+// the text itself, whatever the format keeps them in.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "camera/image/image_view.h"
+#include "camera/status.h"
+
+namespace zarvex {
+
+namespace string_kind {
+inline constexpr int kManufacturer = 1;
+inline constexpr int kProduct = 2;
+inline constexpr int kSerialNumber = 3;
+}  // namespace string_kind
+
+// Texts read from an image hold at most this many characters.
+inline constexpr size_t kImageTextMaxChars = 32;
+
+// The string sector: fixed for two plain formats, from the header for the header formats,
+// the custom sector for the code-bank and prefixed formats. 1 with offset 0 when the format
+// has none (or the header's offset is not 4 KB aligned); 0x8000FFFF for an unknown format.
+Status GetStringSectorOffset(const uint8_t* image, size_t length, uint32_t* offset);
+Status GetStringSectorOffset(ImageView image, uint32_t* offset);
+
+// The string index of kind 1..3; 1 with index 0 when the format has none.
+Status GetStringIndexFromBin(const uint8_t* image, size_t length, int kind, uint8_t* index);
+Status GetStringIndexFromBin(ImageView image, int kind, uint8_t* index);
+
+// The text of kind 1..3 as a NUL-terminated single-byte string of at most 32 characters,
+// cut to capacity. *text is cleared first. 0x80004001 when the image has no such string.
+Status GetStringFromBin(const uint8_t* image, size_t length, int kind, char* text, size_t capacity);
+Status GetStringFromBin(ImageView image, int kind, char* text, size_t capacity);
+
+// The same on an image as loaded: the envelope is opened first (a damaged one fails with its
+// status). The camera handle's methods of the same names forward here.
+Status GetFWManufacturerString(const uint8_t* image, size_t size, char* text, size_t capacity);
+Status GetFWProductString(const uint8_t* image, size_t size, char* text, size_t capacity);
+Status GetFWSerialNumberString(const uint8_t* image, size_t size, char* text, size_t capacity);
+
+}  // namespace zarvex
