@@ -15,5 +15,6 @@ struct Context {
 void ReportFailure(Context& context, const std::string& what, int32_t status);
 
 void RegisterSelfCheckCommand(CLI::App& app, Context& context);
+void RegisterFlashCommand(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli
