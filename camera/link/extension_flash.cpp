@@ -65,19 +65,6 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A flash description is single-byte text with an [EXTENSION_TYPE] section. Deciphering a
-// damaged or foreign file gives bytes that fail this test.
-bool IsDescriptionText(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
-  for (uint8_t b : bytes) {
-    const bool text = b == '\t' || b == '\r' || b == '\n' || (b >= 0x20 && b < 0x7F) || b >= 0xA0;
-    if (!text) return false;
-  }
-  std::string upper(bytes.begin(), bytes.end());
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
-  return upper.find("[EXTENSION_TYPE]") != std::string::npos;
-}
-
 std::vector<uint8_t> WithoutTrailingZeros(std::vector<uint8_t> bytes) {
   while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
   return bytes;
@@ -110,6 +97,19 @@ bool ContainsNoCase(std::string text, const char* what) {
 }
 
 }  // namespace
+
+bool IsExtensionDescriptionText(std::span<const uint8_t> bytes) {
+  while (!bytes.empty() && bytes.back() == 0) bytes = bytes.first(bytes.size() - 1);
+  if (bytes.empty() || bytes.size() > kExtensionFileLimit) return false;
+  for (uint8_t b : bytes) {
+    const bool text = b == '\t' || b == '\r' || b == '\n' || (b >= 0x20 && b < 0x7F) || b >= 0xA0;
+    if (!text) return false;
+  }
+  std::string upper(bytes.begin(), bytes.end());
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+  return upper.find("[EXTENSION_TYPE]") != std::string::npos;
+}
 
 uint32_t ParseExtensionHex(const std::string& text) {
   if (text.size() > 20) return 0x10000;
@@ -162,21 +162,19 @@ Status GetListAndDecrypt(ExtensionList& list) {
   for (const fs::path& path : files) {
     const auto raw = ReadWholeFile(path);
     if (!raw) continue;  // cannot be opened: skipped
-    const std::vector<uint8_t> plain = WithoutTrailingZeros(*raw);
-    if (IsDescriptionText(plain)) {
+    if (IsExtensionDescriptionText(*raw)) {  // plain INI text is used where it lies
       list.push_back(path.string());
       continue;
     }
     std::optional<std::vector<uint8_t>> opened;
     if (ContainsNoCase(path.extension().string(), "dat") && !raw->empty() && raw->size() <= kExtensionFileLimit)
       opened = extension_cipher::Open(*raw);
-    if (opened) opened = WithoutTrailingZeros(std::move(*opened));
-    if (!opened || !IsDescriptionText(*opened)) {
+    if (!opened || !IsExtensionDescriptionText(*opened)) {
       LOG_WRN("Extension file %s is damaged, skipped\r\n", path.filename().string().c_str());
       continue;
     }
     const std::string copy = platform::TempDirectory() + path.stem().string() + path.extension().string();
-    if (WriteCopy(copy, *opened)) list.push_back(copy);
+    if (WriteCopy(copy, WithoutTrailingZeros(std::move(*opened)))) list.push_back(copy);
   }
   return status::kOk;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ using ExtensionList = std::vector<std::string>;
 // Hexadecimal text as these files write numbers: 0-9, A-F, a-f are digits, a space is a 0
 // digit, empty text is 0; any other character gives 0x10001, more than 20 characters 0x10000.
 uint32_t ParseExtensionHex(const std::string& text);
+
+// A flash description is single-byte text with an [EXTENSION_TYPE] section, at most
+// kExtensionFileLimit bytes; trailing zero bytes (block padding) are ignored.
+bool IsExtensionDescriptionText(std::span<const uint8_t> bytes);
 
 // Reads one file into the record (all fields are reset first). Returns 0.
 Status ReadExtensionFlashIni(const std::string& path, ExtensionFlashRecord& record);
