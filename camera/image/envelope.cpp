@@ -120,20 +120,24 @@ Status FWEncryption(const uint8_t* image, size_t* size, std::vector<uint8_t>* ou
     LOG_ERR("Image of %zu bytes is above the limit of %zu\r\n", length, kMaxImageSize);
     return kImageTooLarge;
   }
+  // A payload that ends inside a cipher block is filled up to the block's end with 0xFF (the
+  // value of erased flash) and the digest covers the fill: otherwise the stored envelope would
+  // lack the end of its last block and could never be opened again.
+  const size_t payloadLength = WholeBlocks(length);
   std::vector<uint8_t> plain(length + envelope::kSealPadding, 0xFF);
   std::memcpy(plain.data(), kHeaderText.data(), kHeaderText.size());
   WriteBe32(&plain[8], static_cast<uint32_t>(envelope::kHeaderSize));
   WriteBe32(&plain[12], static_cast<uint32_t>(length));
-  Sha256(image, length, &plain[16]);
   std::memcpy(plain.data() + envelope::kHeaderSize, image, length);
+  Sha256(plain.data() + envelope::kHeaderSize, payloadLength, &plain[16]);
 
   std::vector<uint8_t> sealed(length + envelope::kSealPadding, 0xFF);
-  if (!Cipher(true, plain.data(), sealed.data(), length + envelope::kHeaderSize)) {
+  if (!Cipher(true, plain.data(), sealed.data(), payloadLength + envelope::kHeaderSize)) {
     LOG_ERR("Firmware envelope cipher failed\r\n");
     return status::kFail;
   }
   *out = std::move(sealed);
-  *size = length + envelope::kHeaderSize;
+  *size = payloadLength + envelope::kHeaderSize;
   LOG_OUT("MyCoreExtBase::FWEncryption");
   return status::kOk;
 }

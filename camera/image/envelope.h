@@ -28,8 +28,10 @@ int FindEnvelopeTag(ImageView bytes);
 // or out: 0x80070057. Sizes above kMaxImageSize: kImageTooLarge, nothing allocated.
 Status FWDecryption(const uint8_t* image, size_t size, std::vector<uint8_t>* out);
 
-// Seals an image: *out becomes size + 336 bytes whose first size + 80 (rounded up to whole
-// blocks) are the enciphered envelope; *size grows by 80. Null arguments: 0x80070057.
+// Seals an image: *out becomes size + 336 bytes whose first *size are the enciphered
+// envelope. *size grows by 80, plus the 0xFF fill (0..15 bytes) that completes the last cipher
+// block of an image whose length is not a multiple of 16; the digest covers that fill.
+// Null arguments: 0x80070057.
 Status FWEncryption(const uint8_t* image, size_t* size, std::vector<uint8_t>* out);
 
 // An image as the parsers see it: the opened copy and where its payload lies in it.
