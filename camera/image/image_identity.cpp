@@ -143,6 +143,8 @@ Status Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t
   OpenedImage opened;
   if (Status s = OpenImage(image, length, &opened); s != status::kOk) return s;
   const ImageView payload = opened.Payload();
+  // Nothing at all reads as erased flash and would pass for a format; it has no identity.
+  if (payload.size() == 0) return status::kNoInterface;
   const ImageCode imageCode = ClassifyImage(payload);
   const bool header16 = payload.Matches(0, {0x89, 0x16});
 

@@ -21,9 +21,9 @@ static_assert(sizeof(ImageIdentity) == 200);
 
 // Fills *identity (which the caller zeroes) from an image as loaded; the envelope is opened
 // first. 0x80070057 for null arguments, the envelope's failure for a damaged envelope,
-// kImageTooLarge above kMaxImageSize, 0x80004002 for an image of no known format. A
-// prefix-and-boot-code-only image answers 0 without filling anything. The camera handle's
-// method of the same name forwards here.
+// kImageTooLarge above kMaxImageSize, 0x80004002 for an empty image or one of no known
+// format. A prefix-and-boot-code-only image answers 0 without filling anything. The camera
+// handle's method of the same name forwards here.
 Status Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length);
 
 }  // namespace zarvex
