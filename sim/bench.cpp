@@ -1,0 +1,248 @@
+#include "sim/bench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/os/clock.h"
+#include "sim/usb_identity.h"
+
+namespace zarvex::sim {
+namespace {
+
+uint64_t SteadyMicros() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+// Written beside the target and renamed over it, so a crash never leaves half a flash.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!out) {
+      *error = temp + ": cannot write the flash contents";
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    *error = path + ": cannot replace the flash file: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Bench> Bench::Open(const std::string& path, std::string* error) {
+  std::string text;
+  if (!ReadFile(path, &text)) {
+    *error = path + ": cannot read the bench file";
+    return nullptr;
+  }
+  std::filesystem::path p(path);
+  const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
+  BenchDescription d;
+  if (!ParseBenchText(text, path, folder, p.stem().string() + "-", &d, error)) return nullptr;
+  std::unique_ptr<Bench> bench(new Bench());
+  bench->path_ = path;
+  if (!bench->Build(d, error)) return nullptr;
+  return bench;
+}
+
+Bench::~Bench() {
+  std::string ignored;
+  Flush(&ignored);
+}
+
+bool Bench::Build(const BenchDescription& d, std::string* error) {
+  realTime_ = d.realTime;
+  realStart_ = SteadyMicros();
+  time_.timing = d.timing;
+  others_ = d.otherDevices;
+  for (size_t i = 0; i < d.rootHubs.size(); ++i) {
+    BenchController c;
+    c.driverKey = "{36fc9e60-c465-11cf-8056-444553540000}\\000" + std::to_string(i);
+    c.instanceId = ControllerInstanceId(static_cast<int>(i));
+    controllers_.push_back(c);
+    controllers_.back().rootHub = AddHub(d.rootHubs[i], static_cast<int>(i), -1, 0, "hcd" + std::to_string(i));
+  }
+  // Flash contents from the files beside the bench file.
+  for (auto& cam : cameras_) {
+    const CameraConfig& c = cam->Config();
+    std::error_code ec;
+    if (!std::filesystem::exists(c.flashFile, ec)) continue;
+    std::string bytes;
+    if (!ReadFile(c.flashFile, &bytes)) {
+      *error = c.flashFile + ": cannot read the flash file of camera \"" + c.id + "\"";
+      return false;
+    }
+    if (bytes.size() != c.flash.size) {
+      *error = c.flashFile + ": holds " + std::to_string(bytes.size()) + " bytes but camera \"" + c.id + "\" has a " +
+               c.flash.name + " of " + std::to_string(c.flash.size) + " bytes; not loaded (fix the part or remove the file)";
+      return false;
+    }
+    std::copy(bytes.begin(), bytes.end(), cam->Flash().Memory().begin());
+  }
+  return true;
+}
+
+int Bench::AddHub(const HubDescription& h, int controller, int parentHub, uint32_t parentPort, const std::string& chain) {
+  const int index = static_cast<int>(hubs_.size());
+  hubs_.emplace_back();
+  {
+    BenchHub& hub = hubs_.back();
+    hub.root = parentHub < 0;
+    hub.controller = controller;
+    hub.parentHub = parentHub;
+    hub.parentPort = parentPort;
+    hub.ports = h.ports;
+    hub.vid = h.vid;
+    hub.pid = h.pid;
+    hub.number = index + 1;
+    hub.instanceId = hub.root ? RootHubInstanceId(chain) : ExternalHubInstanceId(h.vid, h.pid, parentPort, chain);
+    hub.name = HubName(hub.instanceId);
+    hub.cameraAt.assign(h.ports + 1, -1);
+    hub.hubAt.assign(h.ports + 1, -1);
+  }
+  for (const PortDescription& port : h.attached) {
+    const std::string here = chain + "/" + std::to_string(port.port);
+    if (port.camera) {
+      const int cam = static_cast<int>(cameras_.size());
+      cameras_.push_back(std::make_unique<SimCamera>(*port.camera, &time_));
+      places_.push_back(DerivePlace(*port.camera, hubs_[index], port.port, here));
+      places_.back().hub = index;
+      hubs_[index].cameraAt[port.port] = cam;
+    } else {
+      const int child = AddHub(port.hub.front(), controller, index, port.port, here);
+      hubs_[index].hubAt[port.port] = child;
+    }
+  }
+  return index;
+}
+
+int Bench::FindCamera(const std::string& id) const {
+  for (size_t i = 0; i < cameras_.size(); ++i)
+    if (cameras_[i]->Config().id == id) return static_cast<int>(i);
+  return -1;
+}
+
+uint64_t Bench::ClockMicros() const {
+  if (!realTime_)
+    if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(&platform::GetClock()))
+      return virtualClock->ElapsedMicroseconds();
+  return SteadyMicros() - realStart_;
+}
+
+void Bench::HandOver(uint64_t micros) {
+  if (micros == 0) return;
+  if (realTime_) {
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+  } else if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(&platform::GetClock())) {
+    virtualClock->Advance(micros);
+  }
+}
+
+hr::Status Bench::Request(size_t camera, uint32_t generation, const platform::Guid& propertySet, uint32_t selector,
+                          uint32_t node, Direction direction, uint8_t* data, uint32_t length, uint32_t* returned) {
+  hr::Status status;
+  uint64_t spent;
+  bool left = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    SimCamera& cam = *cameras_[camera];
+    if (cam.Generation() != generation || !cam.Connected()) {
+      *returned = 0;
+      return hr::kDeviceGone;  // a handle from before the camera left stays dead
+    }
+    time_.Sync(ClockMicros());
+    const uint64_t before = time_.TotalSpent();
+    status = cam.Request(propertySet, selector, node, direction, data, length, returned);
+    spent = time_.TotalSpent() - before;
+    left = !cam.Connected();
+  }
+  HandOver(spent);
+  if (left) Notify(BusChange::Left, camera);
+  return status;
+}
+
+bool Bench::Present(size_t camera) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cameras_[camera]->Connected();
+}
+
+uint32_t Bench::Generation(size_t camera) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cameras_[camera]->Generation();
+}
+
+void Bench::SetChangeListener(std::function<void(BusChange, const std::string&)> listener) {
+  std::lock_guard<std::mutex> lock(listenerMutex_);
+  listener_ = std::move(listener);
+}
+
+void Bench::Notify(BusChange change, size_t camera) {
+  std::function<void(BusChange, const std::string&)> listener;
+  {
+    std::lock_guard<std::mutex> lock(listenerMutex_);
+    listener = listener_;
+  }
+  if (listener) listener(change, places_[camera].devicePath);
+}
+
+std::vector<uint8_t> Bench::FlashContents(size_t camera) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return cameras_[camera]->Flash().Memory();
+}
+
+void Bench::Disconnect(size_t camera) {
+  bool was;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    was = cameras_[camera]->Connected();
+    cameras_[camera]->Disconnect();
+  }
+  if (was) Notify(BusChange::Left, camera);
+}
+
+void Bench::Reconnect(size_t camera) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cameras_[camera]->Reconnect();
+  }
+  Notify(BusChange::Arrived, camera);
+}
+
+double Bench::ModelledSeconds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<double>(time_.TotalSpent()) / 1e6;
+}
+
+bool Bench::Flush(std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool ok = true;
+  for (auto& cam : cameras_) {
+    SpiFlash& flash = cam->Flash();
+    if (!flash.Dirty()) continue;
+    if (WriteFileAtomically(cam->Config().flashFile, flash.Memory(), error)) flash.ClearDirty();
+    else ok = false;
+  }
+  return ok;
+}
+
+}  // namespace zarvex::sim

@@ -1,0 +1,381 @@
+#include "sim/bench_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <set>
+#include <stdexcept>
+
+namespace zarvex::sim {
+namespace {
+
+using nlohmann::json;
+
+const platform::Guid kFirstVendorGuid = platform::Guid::FromString("{63610682-5070-49AB-B8CC-B3855E8D221D}");
+const platform::Guid kSecondVendorGuid = platform::Guid::FromString("{7D5A1D99-5B32-428B-8CAD-671B8A65F37A}");
+const platform::Guid kUartGuid = platform::Guid::FromString("{D5C2F42C-1808-4D9F-BE56-753E271C9244}");
+const platform::Guid kI2cGuid = platform::Guid::FromString("{B726ABEA-8E72-4154-BDEA-EAA0940F79C8}");
+const platform::Guid kOtherNodeGuid = platform::Guid::FromString("{0F3F95DC-2632-4C4E-92C9-AA2D0DEF4E51}");
+
+// Thrown inside the parser only; turned into the error text at the boundary.
+struct FieldError : std::runtime_error {
+  FieldError(const std::string& field, const std::string& what) : std::runtime_error(field + ": " + what) {}
+};
+
+std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+
+// Numbers are JSON integers or texts in decimal or 0x-hexadecimal.
+uint64_t Number(const json& j, const std::string& field, uint64_t max) {
+  uint64_t v = 0;
+  if (j.is_number_unsigned()) {
+    v = j.get<uint64_t>();
+  } else if (j.is_number_integer()) {
+    if (j.get<int64_t>() < 0) throw FieldError(field, "must not be negative");
+    v = static_cast<uint64_t>(j.get<int64_t>());
+  } else if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    size_t used = 0;
+    try {
+      v = std::stoull(s, &used, 0);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != s.size()) throw FieldError(field, "not a number: \"" + s + "\"");
+  } else {
+    throw FieldError(field, "expected a number");
+  }
+  if (v > max) throw FieldError(field, "out of range (at most " + std::to_string(max) + ")");
+  return v;
+}
+
+std::string Text(const json& j, const std::string& field) {
+  if (!j.is_string()) throw FieldError(field, "expected a text");
+  return j.get<std::string>();
+}
+
+bool Flag(const json& j, const std::string& field) {
+  if (!j.is_boolean()) throw FieldError(field, "expected true or false");
+  return j.get<bool>();
+}
+
+const json& Object(const json& j, const std::string& field, std::initializer_list<const char*> allowed) {
+  if (!j.is_object()) throw FieldError(field, "expected an object");
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (const char* k : allowed) known = known || it.key() == k;
+    if (!known) throw FieldError(Join(field, it.key()), "unknown field");
+  }
+  return j;
+}
+
+const json& Array(const json& j, const std::string& field) {
+  if (!j.is_array()) throw FieldError(field, "expected an array");
+  return j;
+}
+
+hr::Status ParseStatus(const json& j, const std::string& field) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    if (s == "device-gone") return hr::kDeviceGone;
+    if (s == "not-ready") return hr::kNotReady;
+    if (s == "fail") return hr::kFail;
+    if (s == "stall") return hr::kIoDevice;
+  }
+  return hr::Value(static_cast<uint32_t>(Number(j, field, 0xFFFFFFFFu)));
+}
+
+uint32_t ParseSelector(const json& j, const std::string& field) {
+  static const std::pair<const char*, uint32_t> kNames[] = {
+      {"XU_SF_COMMAND_INDEX", 7}, {"XU_SF_COMMAND_VALUE", 8}, {"XU_ISP_ENABLE", 9},   {"XU_DFU_ACCESS_CONTROL", 10},
+      {"XU_DFU_CHECKSUM", 11},    {"DL_FINISH_PROCESS", 12},  {"XU_SF_SECTOR_ERASE", 13}, {"XU_SF_ADDRESS", 14},
+      {"XU_SF_DATA", 15},         {"XU_SF_PAGE_PROGRAM", 22},
+  };
+  if (j.is_string() && !j.get<std::string>().empty() && !std::isdigit(static_cast<unsigned char>(j.get<std::string>()[0]))) {
+    for (const auto& [name, sel] : kNames)
+      if (j.get<std::string>() == name) return sel;
+    throw FieldError(field, "unknown selector \"" + j.get<std::string>() + "\"");
+  }
+  return static_cast<uint32_t>(Number(j, field, 63));
+}
+
+Direction ParseDirection(const json& j, const std::string& field) {
+  const std::string s = Text(j, field);
+  if (s == "get") return Direction::Get;
+  if (s == "set") return Direction::Set;
+  if (s == "length") return Direction::Length;
+  throw FieldError(field, "expected \"get\", \"set\" or \"length\", not \"" + s + "\"");
+}
+
+NodeKind ParseNodeKind(const json& j, const std::string& field) {
+  const std::string s = Text(j, field);
+  static const std::pair<const char*, NodeKind> kKinds[] = {
+      {"vendor-unit", NodeKind::VendorUnit},       {"uart", NodeKind::Uart},
+      {"i2c", NodeKind::I2c},                      {"device-specific", NodeKind::OtherDeviceSpecific},
+      {"camera-terminal", NodeKind::CameraTerminal}, {"processing", NodeKind::Processing},
+      {"output-terminal", NodeKind::OutputTerminal},
+  };
+  for (const auto& [name, kind] : kKinds)
+    if (s == name) return kind;
+  throw FieldError(field, "unknown node kind \"" + s + "\"");
+}
+
+struct Context {
+  std::string folder;
+  std::string flashPrefix;
+  std::set<std::string> ids;
+};
+
+void ParseFlash(const json& j, const std::string& path, CameraConfig* cam, const Context& ctx) {
+  Object(j, path, {"part", "file", "status", "status2", "writeProtect", "bitFlips"});
+  if (!j.contains("part")) throw FieldError(Join(path, "part"), "missing");
+  const json& part = j["part"];
+  const std::string partText = part.is_string() ? part.get<std::string>() : std::to_string(Number(part, Join(path, "part"), 255));
+  auto info = FindFlashPart(partText);
+  if (!info) throw FieldError(Join(path, "part"), "unknown flash part \"" + partText + "\"");
+  cam->flash = *info;
+  if (j.contains("file")) {
+    const std::string f = Text(j["file"], Join(path, "file"));
+    if (f.empty()) throw FieldError(Join(path, "file"), "empty");
+    cam->flashFile = f[0] == '/' ? f : ctx.folder + "/" + f;
+  }
+  if (j.contains("status")) cam->flashStatus = static_cast<uint8_t>(Number(j["status"], Join(path, "status"), 255));
+  if (j.contains("status2")) cam->flashStatus2 = static_cast<uint8_t>(Number(j["status2"], Join(path, "status2"), 255));
+  if (j.contains("writeProtect")) {
+    const std::string wp = Text(j["writeProtect"], Join(path, "writeProtect"));
+    if (wp == "high") cam->writeProtectHigh = true;
+    else if (wp == "low") cam->writeProtectHigh = false;
+    else if (wp == "strapped-low") cam->writeProtectHigh = false, cam->writeProtectStrapped = true;
+    else throw FieldError(Join(path, "writeProtect"), "expected \"high\", \"low\" or \"strapped-low\"");
+  }
+  if (j.contains("bitFlips")) {
+    const std::string p = Join(path, "bitFlips");
+    const json& flips = Array(j["bitFlips"], p);
+    for (size_t i = 0; i < flips.size(); ++i) {
+      const std::string fp = Index(p, i);
+      Object(flips[i], fp, {"address", "mask"});
+      if (!flips[i].contains("address") || !flips[i].contains("mask")) throw FieldError(fp, "needs address and mask");
+      cam->bitFlips.push_back({static_cast<uint32_t>(Number(flips[i]["address"], Join(fp, "address"), 0xFFFFFF)),
+                               static_cast<uint8_t>(Number(flips[i]["mask"], Join(fp, "mask"), 255))});
+    }
+  }
+}
+
+void ParseFaults(const json& j, const std::string& path, CameraConfig* cam) {
+  const json& list = Array(j, path);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string fp = Index(path, i);
+    const json& f = Object(list[i], fp, {"selector", "direction", "nth", "times", "status", "dropOff"});
+    FaultRule rule;
+    if (f.contains("selector")) rule.selector = ParseSelector(f["selector"], Join(fp, "selector"));
+    if (f.contains("direction")) rule.direction = ParseDirection(f["direction"], Join(fp, "direction"));
+    if (f.contains("nth")) rule.nth = static_cast<uint32_t>(Number(f["nth"], Join(fp, "nth"), 0xFFFFFFFFu));
+    if (rule.nth == 0) throw FieldError(Join(fp, "nth"), "counts from 1");
+    if (f.contains("times")) rule.times = static_cast<uint32_t>(Number(f["times"], Join(fp, "times"), 0xFFFFFFFFu));
+    if (f.contains("status")) rule.status = ParseStatus(f["status"], Join(fp, "status"));
+    if (f.contains("dropOff")) rule.dropOff = Flag(f["dropOff"], Join(fp, "dropOff"));
+    if (!rule.dropOff && !f.contains("status")) throw FieldError(fp, "needs a status or \"dropOff\": true");
+    cam->faults.push_back(rule);
+  }
+}
+
+void ParseIdentity(const json& j, const std::string& path, IdentityOverrides* id) {
+  Object(j, path, {"devicePath", "instanceId", "parentInstanceId", "hardwareId", "locationText", "friendlyName", "busAddress"});
+  auto text = [&](const char* key, std::optional<std::string>* out) {
+    if (j.contains(key)) *out = Text(j[key], Join(path, key));
+  };
+  text("devicePath", &id->devicePath);
+  text("instanceId", &id->instanceId);
+  text("parentInstanceId", &id->parentInstanceId);
+  text("hardwareId", &id->hardwareId);
+  text("locationText", &id->locationText);
+  text("friendlyName", &id->friendlyName);
+  if (j.contains("busAddress")) id->busAddress = static_cast<uint32_t>(Number(j["busAddress"], Join(path, "busAddress"), 0xFFFFFFFFu));
+}
+
+CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
+  Object(j, path, {"id", "chip", "vid", "pid", "bcdDevice", "interface", "manufacturer", "product", "serial", "xuGuid",
+                   "topology", "controls", "registers", "flash", "notReadyAnswers", "faults", "customProperty",
+                   "setupClass", "identity"});
+  CameraConfig cam;
+  if (!j.contains("id")) throw FieldError(Join(path, "id"), "missing");
+  cam.id = Text(j["id"], Join(path, "id"));
+  if (cam.id.empty() || cam.id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos)
+    throw FieldError(Join(path, "id"), "use letters, digits, '-' and '_' only");
+  if (!ctx.ids.insert(cam.id).second) throw FieldError(Join(path, "id"), "\"" + cam.id + "\" is used twice");
+  if (!j.contains("chip")) throw FieldError(Join(path, "chip"), "missing");
+  const std::string chip = Text(j["chip"], Join(path, "chip"));
+  auto preset = FindChipPreset(chip);
+  if (!preset) throw FieldError(Join(path, "chip"), "unknown chip \"" + chip + "\"");
+  cam.chip = *preset;
+  cam.vid = preset->vid;
+  cam.pid = preset->pid;
+  cam.bcdDevice = preset->bcdDevice;
+  cam.product = preset->product;
+  cam.manufacturer = "Zarvex Bench";
+  cam.serial = cam.id;
+  if (j.contains("vid")) cam.vid = static_cast<uint16_t>(Number(j["vid"], Join(path, "vid"), 0xFFFF));
+  if (j.contains("pid")) cam.pid = static_cast<uint16_t>(Number(j["pid"], Join(path, "pid"), 0xFFFF));
+  if (j.contains("bcdDevice")) cam.bcdDevice = static_cast<uint16_t>(Number(j["bcdDevice"], Join(path, "bcdDevice"), 0xFFFF));
+  if (j.contains("interface")) cam.interfaceNumber = static_cast<uint8_t>(Number(j["interface"], Join(path, "interface"), 255));
+  if (j.contains("manufacturer")) cam.manufacturer = Text(j["manufacturer"], Join(path, "manufacturer"));
+  if (j.contains("product")) cam.product = Text(j["product"], Join(path, "product"));
+  if (j.contains("serial")) cam.serial = Text(j["serial"], Join(path, "serial"));
+
+  platform::Guid vendor = kFirstVendorGuid;
+  if (j.contains("xuGuid")) {
+    const std::string g = Text(j["xuGuid"], Join(path, "xuGuid"));
+    if (g == "first") vendor = kFirstVendorGuid;
+    else if (g == "second") vendor = kSecondVendorGuid;
+    else if (auto parsed = platform::Guid::Parse(g)) vendor = *parsed;
+    else throw FieldError(Join(path, "xuGuid"), "expected \"first\", \"second\" or a GUID");
+  }
+  std::vector<NodeKind> kinds = {NodeKind::CameraTerminal, NodeKind::Processing, NodeKind::VendorUnit};
+  if (j.contains("topology")) {
+    const std::string tp = Join(path, "topology");
+    const json& list = Array(j["topology"], tp);
+    kinds.clear();
+    for (size_t i = 0; i < list.size(); ++i) kinds.push_back(ParseNodeKind(list[i], Index(tp, i)));
+  }
+  for (NodeKind k : kinds) {
+    NodeConfig n;
+    n.kind = k;
+    n.propertySet = k == NodeKind::VendorUnit ? vendor : k == NodeKind::Uart ? kUartGuid : k == NodeKind::I2c ? kI2cGuid : kOtherNodeGuid;
+    cam.topology.push_back(n);
+  }
+  if (j.contains("controls")) {
+    const std::string cp = Join(path, "controls");
+    if (!j["controls"].is_object()) throw FieldError(cp, "expected an object");
+    for (auto it = j["controls"].begin(); it != j["controls"].end(); ++it) {
+      const std::string field = Join(cp, it.key());
+      const uint32_t sel = ParseSelector(json(it.key()), field);
+      if (it.value().is_null()) cam.chip.controls.erase(sel);
+      else if (uint32_t len = static_cast<uint32_t>(Number(it.value(), field, 0xFFFF)); len == 0) cam.chip.controls.erase(sel);
+      else cam.chip.controls[sel] = len;
+    }
+  }
+  if (j.contains("registers")) {
+    const std::string rp = Join(path, "registers");
+    if (!j["registers"].is_object()) throw FieldError(rp, "expected an object");
+    for (auto it = j["registers"].begin(); it != j["registers"].end(); ++it) {
+      const std::string field = Join(rp, it.key());
+      const uint16_t reg = static_cast<uint16_t>(Number(json(it.key()), field, 0xFFFF));
+      cam.chip.registers[reg] = static_cast<uint8_t>(Number(it.value(), field, 255));
+    }
+  }
+  if (!j.contains("flash")) throw FieldError(Join(path, "flash"), "missing");
+  ParseFlash(j["flash"], Join(path, "flash"), &cam, ctx);
+  if (cam.flashFile.empty()) cam.flashFile = ctx.folder + "/" + ctx.flashPrefix + cam.id + ".flash";
+  if (j.contains("notReadyAnswers")) {
+    FaultRule rule;
+    rule.times = static_cast<uint32_t>(Number(j["notReadyAnswers"], Join(path, "notReadyAnswers"), 1000));
+    rule.status = hr::kNotReady;
+    if (rule.times) cam.faults.push_back(rule);
+  }
+  if (j.contains("faults")) ParseFaults(j["faults"], Join(path, "faults"), &cam);
+  if (j.contains("customProperty")) cam.customProperty = Flag(j["customProperty"], Join(path, "customProperty"));
+  if (j.contains("setupClass")) {
+    const std::string c = Text(j["setupClass"], Join(path, "setupClass"));
+    if (c != "imaging" && c != "camera") throw FieldError(Join(path, "setupClass"), "expected \"imaging\" or \"camera\"");
+    cam.cameraClass = c == "camera";
+  }
+  if (j.contains("identity")) ParseIdentity(j["identity"], Join(path, "identity"), &cam.identity);
+  return cam;
+}
+
+HubDescription ParseHub(const json& j, const std::string& path, Context& ctx, int depth) {
+  Object(j, path, {"ports", "vid", "pid", "attached"});
+  if (depth > 6) throw FieldError(path, "hubs nest deeper than USB allows");
+  HubDescription hub;
+  if (j.contains("ports")) hub.ports = static_cast<uint32_t>(Number(j["ports"], Join(path, "ports"), 127));
+  if (hub.ports == 0) throw FieldError(Join(path, "ports"), "a hub has at least one port");
+  if (j.contains("vid")) hub.vid = static_cast<uint16_t>(Number(j["vid"], Join(path, "vid"), 0xFFFF));
+  if (j.contains("pid")) hub.pid = static_cast<uint16_t>(Number(j["pid"], Join(path, "pid"), 0xFFFF));
+  if (!j.contains("attached")) return hub;
+  const std::string ap = Join(path, "attached");
+  const json& list = Array(j["attached"], ap);
+  std::set<uint32_t> used;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string pp = Index(ap, i);
+    const json& slot = Object(list[i], pp, {"port", "camera", "hub"});
+    PortDescription port;
+    if (!slot.contains("port")) throw FieldError(Join(pp, "port"), "missing");
+    port.port = static_cast<uint32_t>(Number(slot["port"], Join(pp, "port"), 127));
+    if (port.port == 0 || port.port > hub.ports)
+      throw FieldError(Join(pp, "port"), "no port " + std::to_string(port.port) + " on a hub of " + std::to_string(hub.ports));
+    if (!used.insert(port.port).second) throw FieldError(Join(pp, "port"), "port " + std::to_string(port.port) + " is taken");
+    if (slot.contains("camera") == slot.contains("hub")) throw FieldError(pp, "needs exactly one of \"camera\" and \"hub\"");
+    if (slot.contains("camera")) port.camera = ParseCamera(slot["camera"], Join(pp, "camera"), ctx);
+    else port.hub.push_back(ParseHub(slot["hub"], Join(pp, "hub"), ctx, depth + 1));
+    hub.attached.push_back(std::move(port));
+  }
+  return hub;
+}
+
+void ParseTiming(const json& j, const std::string& path, Timing* t) {
+  Object(j, path, {"requestMicros", "requestMicrosPerKiB", "sectorEraseMicros", "blockEraseMicros", "chipEraseMicros",
+                   "pageProgramMicros", "smallPageProgramMicros", "byteProgramMicros", "statusWriteMicros"});
+  auto set = [&](const char* key, uint32_t* out) {
+    if (j.contains(key)) *out = static_cast<uint32_t>(Number(j[key], Join(path, key), 10000000));
+  };
+  set("requestMicros", &t->requestMicros);
+  set("requestMicrosPerKiB", &t->requestMicrosPerKiB);
+  set("sectorEraseMicros", &t->sectorEraseMicros);
+  set("blockEraseMicros", &t->blockEraseMicros);
+  set("chipEraseMicros", &t->chipEraseMicros);
+  set("pageProgramMicros", &t->pageProgramMicros);
+  set("smallPageProgramMicros", &t->smallPageProgramMicros);
+  set("byteProgramMicros", &t->byteProgramMicros);
+  set("statusWriteMicros", &t->statusWriteMicros);
+}
+
+}  // namespace
+
+bool ParseBenchText(const std::string& text, const std::string& fileLabel, const std::string& folder,
+                    const std::string& flashPrefix, BenchDescription* out, std::string* error) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    *error = fileLabel + ": not valid JSON: " + e.what();
+    return false;
+  }
+  try {
+    Context ctx{folder, flashPrefix, {}};
+    BenchDescription d;
+    Object(root, "(top level)", {"time", "timing", "hostControllers", "otherCaptureDevices", "comment"});
+    if (root.contains("time")) {
+      const std::string t = Text(root["time"], "time");
+      if (t != "real" && t != "virtual") throw FieldError("time", "expected \"virtual\" or \"real\"");
+      d.realTime = t == "real";
+    }
+    if (root.contains("timing")) ParseTiming(root["timing"], "timing", &d.timing);
+    if (root.contains("hostControllers")) {
+      const json& list = Array(root["hostControllers"], "hostControllers");
+      if (list.size() > 10) throw FieldError("hostControllers", "at most 10 host controllers");
+      for (size_t i = 0; i < list.size(); ++i) d.rootHubs.push_back(ParseHub(list[i], Index("hostControllers", i), ctx, 0));
+    }
+    if (root.contains("otherCaptureDevices")) {
+      const json& list = Array(root["otherCaptureDevices"], "otherCaptureDevices");
+      for (size_t i = 0; i < list.size(); ++i) {
+        const std::string p = Index("otherCaptureDevices", i);
+        Object(list[i], p, {"devicePath", "friendlyName"});
+        OtherCaptureDevice o;
+        if (!list[i].contains("devicePath")) throw FieldError(Join(p, "devicePath"), "missing");
+        o.devicePath = Text(list[i]["devicePath"], Join(p, "devicePath"));
+        o.friendlyName = list[i].contains("friendlyName") ? Text(list[i]["friendlyName"], Join(p, "friendlyName")) : "Virtual Camera";
+        d.otherDevices.push_back(o);
+      }
+    }
+    *out = std::move(d);
+    return true;
+  } catch (const FieldError& e) {
+    *error = fileLabel + ": " + e.what();
+    return false;
+  } catch (const json::exception& e) {
+    *error = fileLabel + ": " + e.what();
+    return false;
+  }
+}
+
+}  // namespace zarvex::sim

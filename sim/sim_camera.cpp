@@ -1,0 +1,239 @@
+#include "sim/sim_camera.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zarvex::sim {
+namespace {
+
+constexpr uint8_t kGet = 1, kSet = 2;
+
+// Which directions each selector of the vendor unit takes (its length comes from the chip).
+uint8_t Capabilities(uint32_t selector, bool codeMemoryReads) {
+  switch (selector) {
+    case 3: case 5: case 9: case 15: return kGet | kSet;
+    case 22: return codeMemoryReads ? kSet : (kGet | kSet);
+    case 11: case 23: case 27: return kGet;
+    case 17: return 0;
+    default: return kSet;
+  }
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+
+}  // namespace
+
+const char* DirectionName(Direction d) {
+  switch (d) {
+    case Direction::Get: return "get";
+    case Direction::Set: return "set";
+    default: return "length";
+  }
+}
+
+SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
+    : config_(std::move(config)), time_(time), flash_(std::make_unique<SpiFlash>(config_.flash, time)),
+      controller_(flash_.get(), time), engine_(flash_.get(), config_.chip.chipSelectLevel), master_(flash_.get(), time),
+      registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults) {
+  for (const auto& [sel, len] : config_.chip.controls)
+    if (sel < controlLength_.size()) controlLength_[sel] = len;
+  for (const auto& [reg, value] : config_.chip.registers) registers_[reg] = value;
+  flash_->SetStatus(config_.flashStatus, config_.flashStatus2);
+  for (const BitFlip& f : config_.bitFlips) flash_->AddBitFlip(f);
+  UpdateWriteProtectPin();
+}
+
+void SimCamera::Reconnect() {
+  connected_ = true;
+  dropped_ = false;
+  ++generation_;
+  engine_.Release();
+  isp_ = 0;
+}
+
+uint64_t SimCamera::RequestCount(uint32_t selector, Direction direction) const {
+  return selector < counts_.size() ? counts_[selector][static_cast<int>(direction)] : 0;
+}
+
+hr::Status SimCamera::Request(const platform::Guid& propertySet, uint32_t selector, uint32_t node, Direction direction,
+                              uint8_t* data, uint32_t length, uint32_t* returned) {
+  *returned = 0;
+  if (!connected_) return hr::kDeviceGone;
+  if (node >= config_.topology.size()) return kPropertyNotFound;
+  const NodeConfig& n = config_.topology[node];
+  const bool answersSets = n.kind == NodeKind::VendorUnit || n.kind == NodeKind::Uart || n.kind == NodeKind::I2c ||
+                           n.kind == NodeKind::OtherDeviceSpecific;
+  if (!answersSets || !(n.propertySet == propertySet)) return kPropertySetNotFound;
+
+  ++total_;
+  if (selector < counts_.size()) ++counts_[selector][static_cast<int>(direction)];
+  hr::Status status = 0;
+  if (CheckFault(selector, direction, &status)) {
+    if (logging_) Record(node, selector, direction, nullptr, 0, status);
+    return status;
+  }
+  time_->Spend(time_->timing.requestMicros + static_cast<uint64_t>(time_->timing.requestMicrosPerKiB) * length / 1024);
+  status = Serve(n, selector, direction, data, length, returned);
+  if (logging_) Record(node, selector, direction, data, direction == Direction::Length ? 0 : length, status);
+  return status;
+}
+
+bool SimCamera::CheckFault(uint32_t selector, Direction direction, hr::Status* status) {
+  for (FaultRule& rule : faults_) {
+    if (rule.selector && *rule.selector != selector) continue;
+    if (rule.direction && *rule.direction != direction) continue;
+    const uint32_t index = ++rule.seen;
+    if (index < rule.nth || index >= rule.nth + rule.times) continue;
+    if (rule.dropOff) {
+      // A power cut: the request is not served and the flash stays as it is.
+      connected_ = false;
+      dropped_ = true;
+      *status = hr::kDeviceGone;
+    } else {
+      *status = rule.status;
+    }
+    return true;
+  }
+  return false;
+}
+
+void SimCamera::Record(uint32_t node, uint32_t selector, Direction direction, const uint8_t* data, uint32_t length,
+                       hr::Status status) {
+  RequestRecord r;
+  r.node = node;
+  r.selector = selector;
+  r.direction = direction;
+  r.length = length;
+  if (data && length) r.payload.assign(data, data + length);
+  r.status = status;
+  log_.push_back(std::move(r));
+}
+
+hr::Status SimCamera::Serve(const NodeConfig& node, uint32_t selector, Direction direction, uint8_t* data,
+                            uint32_t length, uint32_t* returned) {
+  if (node.kind != NodeKind::VendorUnit) {
+    // UART and I2C nodes answer the presence probe (property 0); other nodes know nothing.
+    if ((node.kind == NodeKind::Uart || node.kind == NodeKind::I2c) && selector == 0 && direction != Direction::Set &&
+        length == 0) {
+      *returned = 8;
+      return hr::kMoreData;
+    }
+    return kPropertyNotFound;
+  }
+  const uint32_t expected = selector < controlLength_.size() ? controlLength_[selector] : 0;
+  if (expected == 0) return kPropertyNotFound;
+  if (direction == Direction::Length) {
+    *returned = expected;
+    return hr::kMoreData;
+  }
+  const uint8_t caps = Capabilities(selector, config_.chip.codeMemoryReads);
+  const uint8_t wanted = direction == Direction::Get ? kGet : kSet;
+  if (!(caps & wanted) || length != expected || data == nullptr) return kStall;
+  const hr::Status status = ServeVendorUnit(selector, direction, data, length);
+  if (status == 0) *returned = direction == Direction::Get ? length : 0;
+  return status;
+}
+
+hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, uint8_t* data, uint32_t length) {
+  const bool get = direction == Direction::Get;
+  switch (selector) {
+    case 2: registerAddress_ = static_cast<uint16_t>(data[0] | (data[1] << 8)); return 0;
+    case 3:
+      if (get) data[0] = ReadRegister(registerAddress_);
+      else WriteRegister(registerAddress_, data[0]);
+      return 0;
+    case 4: sensorAddress_ = static_cast<uint16_t>(data[0] | (data[1] << 8)); return 0;
+    case 5:
+      if (get) {
+        data[0] = static_cast<uint8_t>(sensor_[sensorAddress_]);
+        data[1] = static_cast<uint8_t>(sensor_[sensorAddress_] >> 8);
+      } else {
+        sensor_[sensorAddress_] = static_cast<uint16_t>(data[0] | (data[1] << 8));
+      }
+      return 0;
+    case 7: controller_.SetIndex(data[0]); return 0;
+    case 8: controller_.SetValue(data[0]); return 0;
+    case 16: controller_.SetProgramMode(data[0]); return 0;
+    case 9:
+      if (get) data[0] = isp_;
+      else isp_ = data[0] ? 1 : 0;
+      return 0;
+    case 13: controller_.EraseSector(Le32(data)); return 0;
+    case 14: flashAddress_ = Le32(data); return 0;
+    case 15:
+      if (get) controller_.Read(flashAddress_, data, length);
+      else controller_.Program(flashAddress_, data, length, config_.chip.programUnitsFromStart);
+      // A camera with 4096-byte blocks moves on by itself; 1024-byte ones wait for control 14.
+      if (length == 4096) flashAddress_ += 4096;
+      return 0;
+    case 22:
+      if (config_.chip.codeMemoryReads) {
+        codeAddress_ = Le32(data);
+      } else if (get) {
+        controller_.Read(flashAddress_, data, length);
+      } else if (config_.chip.countByteInPageProgram) {
+        const uint32_t count = std::min<uint32_t>(data[0], 63);
+        controller_.Program(flashAddress_, data + 1, count, config_.chip.programUnitsFromStart);
+      } else {
+        controller_.Program(flashAddress_, data, length, config_.chip.programUnitsFromStart);
+      }
+      return 0;
+    case 23:
+      if (config_.chip.codeMemoryReads) {
+        controller_.Read(codeAddress_, data, length);
+      } else {
+        controller_.Identify(data);
+      }
+      return 0;
+    case 26: memoryAddress_ = Le32(data); return 0;
+    case 27:
+      if (memoryAddress_ & 0x800000) {
+        // The flash window answers the four bytes in reverse order.
+        const auto& mem = flash_->Memory();
+        const uint32_t mask = static_cast<uint32_t>(mem.size() - 1);
+        const uint32_t a = memoryAddress_ & 0x7FFFFF;
+        for (uint32_t i = 0; i < 4; ++i) data[i] = mem[(a + 3 - i) & mask];
+      } else {
+        std::memset(data, 0, 4);
+      }
+      return 0;
+    default:
+      // Download engines answer their lengths; their data path is not modelled yet.
+      return hr::kNotImplemented;
+  }
+}
+
+uint8_t SimCamera::ReadRegister(uint16_t address) {
+  if (RegisterSpiEngine::Owns(address)) return engine_.Read(address);
+  if (SpiMaster::Owns(address)) return master_.Read(address);
+  if (address == 0x2045) {
+    const int bit = config_.chip.writeProtectPinBit;
+    uint8_t value = registers_[address];
+    if (bit >= 0) value = static_cast<uint8_t>((value & ~(1u << bit)) | (flash_->WriteProtectPin() ? 1u << bit : 0));
+    return value;
+  }
+  return registers_[address];
+}
+
+void SimCamera::WriteRegister(uint16_t address, uint8_t value) {
+  if (RegisterSpiEngine::Owns(address)) {
+    engine_.Write(address, value);
+    return;
+  }
+  if (SpiMaster::Owns(address)) {
+    master_.Write(address, value);
+    return;
+  }
+  registers_[address] = value;
+  if (address == 0x2041 || address == 0x2043) UpdateWriteProtectPin();
+}
+
+void SimCamera::UpdateWriteProtectPin() {
+  const int bit = config_.chip.writeProtectPinBit;
+  bool high = config_.writeProtectHigh;
+  if (bit >= 0 && (registers_[0x2041] & registers_[0x2043] & (1u << bit))) high = true;  // driven high
+  if (config_.writeProtectStrapped) high = false;
+  flash_->SetWriteProtectPin(high);
+}
+
+}  // namespace zarvex::sim

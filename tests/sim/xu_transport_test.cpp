@@ -1,0 +1,79 @@
+// The extension unit as the stack presents it: control lengths per chip, the status of
+// requests the device or the stack refuses, node discovery with both vendor GUIDs.
+#include "bench_fixture.h"
+
+namespace zarvex::test {
+namespace {
+
+struct LengthCase {
+  const char* chip;
+  std::vector<std::pair<uint32_t, uint32_t>> present;  // selector, length
+  std::vector<uint32_t> absent;
+};
+
+class ControlLengths : public BenchTest, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(ControlLengths, MatchTheChip) {
+  const LengthCase& c = GetParam();
+  OpenBench(OneCameraBench(std::string(R"({"id": "c", "chip": ")") + c.chip + R"(", "flash": {"part": "W25X10CL"}})"));
+  XuClient xu = Xu();
+  for (auto [selector, length] : c.present) {
+    uint32_t answered = 0;
+    EXPECT_EQ(xu.Length(selector, &answered), hr::kMoreData) << "selector " << selector;
+    EXPECT_EQ(answered, length) << "selector " << selector;
+  }
+  for (uint32_t selector : c.absent) {
+    uint32_t answered = 0;
+    EXPECT_EQ(xu.Length(selector, &answered), sim::kPropertyNotFound) << "selector " << selector;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, ControlLengths,
+    ::testing::Values(LengthCase{"older-6x", {{2, 2}, {3, 1}, {15, 4096}, {23, 3}}, {10, 17, 26}},
+                      LengthCase{"5302", {{2, 2}, {3, 1}, {10, 1024}, {15, 1024}}, {23, 17}},
+                      LengthCase{"5303", {{10, 1024}, {11, 1}, {12, 1}, {15, 1024}, {22, 64}, {23, 3}}, {17}},
+                      LengthCase{"5305", {{10, 1024}, {15, 1024}, {22, 4}, {23, 4096}, {24, 27}}, {17}},
+                      LengthCase{"5307", {{15, 4096}, {26, 4}, {27, 4}}, {10, 23, 17}},
+                      LengthCase{"5308-car-ctl17", {{15, 4096}, {17, 4}, {23, 3}}, {10}},
+                      LengthCase{"5310", {{15, 4096}, {26, 4}, {27, 4}}, {23, 17}}));
+
+TEST_F(BenchTest, RefusedRequestsFailAsTheStackWould) {
+  OpenBench(OneCameraBench(R"({"id": "c", "chip": "5306", "flash": {"part": "W25X10CL"}})"));
+  XuClient xu = Xu();
+  std::vector<uint8_t> one(1), two(2);
+  EXPECT_EQ(xu.Set(2, {0x20}), sim::kStall) << "wrong length";
+  EXPECT_EQ(xu.Get(3, &two), sim::kStall) << "wrong length";
+  EXPECT_EQ(xu.Get(7, &one), sim::kStall) << "set-only control";
+  EXPECT_EQ(xu.Set(40, {0}), sim::kPropertyNotFound) << "unknown selector";
+  uint32_t length = 0;
+  EXPECT_EQ(xu.Call(2, platform::kKsPropertyGetTopology, nullptr, 0, &length, &kSecondXu), sim::kPropertySetNotFound);
+  EXPECT_EQ(xu.Call(2, platform::kKsPropertyGetTopology, nullptr, 0, &length, nullptr, 0), sim::kPropertySetNotFound)
+      << "the camera terminal has no property set";
+  EXPECT_EQ(xu.Call(2, platform::kKsPropertyGetTopology, nullptr, 0, &length, nullptr, 9), sim::kPropertyNotFound)
+      << "no such node";
+  EXPECT_EQ(xu.WriteRegister(0x1234, 0x5A), 0);
+  EXPECT_EQ(xu.ReadRegister(0x1234), 0x5A);
+}
+
+TEST_F(BenchTest, SecondGuidNodeAndNotReadyAnswersDuringDiscovery) {
+  OpenBench(OneCameraBench(R"({"id": "c", "chip": "5304", "xuGuid": "second", "notReadyAnswers": 3,
+      "topology": ["camera-terminal", "device-specific", "uart", "vendor-unit"], "flash": {"part": "W25X10CL"}})"));
+  XuClient any = Xu(0, kFirstXu);
+  uint32_t length = 0;
+  for (uint32_t node = 0; node < 4; ++node)
+    EXPECT_EQ(any.Call(2, platform::kKsPropertyGetTopology, nullptr, 0, &length, nullptr, node), sim::kPropertySetNotFound)
+        << "node " << node;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(any.Call(2, platform::kKsPropertyGetTopology, nullptr, 0, &length, &kSecondXu, 3), hr::kNotReady);
+  EXPECT_EQ(any.Call(2, platform::kKsPropertyGetTopology, nullptr, 0, &length, &kSecondXu, 3), hr::kMoreData);
+  EXPECT_EQ(length, 2u);
+  const platform::Guid uart = platform::Guid::FromString("{D5C2F42C-1808-4D9F-BE56-753E271C9244}");
+  EXPECT_EQ(any.Call(0, platform::kKsPropertyGetTopology, nullptr, 0, &length, &uart, 2), hr::kMoreData);
+  const platform::Guid i2c = platform::Guid::FromString("{B726ABEA-8E72-4154-BDEA-EAA0940F79C8}");
+  for (uint32_t node = 0; node < 4; ++node)
+    EXPECT_NE(any.Call(0, platform::kKsPropertyGetTopology, nullptr, 0, &length, &i2c, node), hr::kMoreData);
+}
+
+}  // namespace
+}  // namespace zarvex::test
