@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   Context context;
   RegisterSelfCheckCommand(app, context);
   RegisterFlashCommand(app, context);
+  RegisterImageCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
