@@ -1,4 +1,4 @@
-#include "platform/bench/capture_backend.h"
+#include "platform/bench/backends.h"
 
 #include <cstring>
 

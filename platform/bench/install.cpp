@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/bench/capture_backend.h"
+#include "platform/bench/backends.h"
 
 namespace zarvex::platform::bench {
 
@@ -15,6 +15,9 @@ std::unique_ptr<BenchServices> Open(const std::string& path, std::string* error)
   owner->bench_ = std::move(bench);
   sim::Bench* b = owner->bench_.get();
   owner->capture_ = MakeCaptureSystem(b);
+  owner->devices_ = MakeDeviceTree(b);
+  owner->usb_ = MakeUsbHubDriver(b);
+  owner->notifier_ = MakeDeviceNotifier(b);
   owner->services_.capture = owner->capture_.get();
   owner->services_.devices = owner->devices_.get();
   owner->services_.usb = owner->usb_.get();
