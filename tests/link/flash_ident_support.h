@@ -27,8 +27,9 @@ class ProgramDirFixture {
     CDebugMessage::Destroy();
     CapturedLines().clear();
     camera::SetLogCallback([](const char* line) { CapturedLines().push_back(line); });
-    camera::SetLogLevel(0x7F);
     trace::HandOverStoredSettings();
+    // Every level, on this instance only: a stored level would outlive the test.
+    CDebugMessage::Instance()->SetLevel(0x7F);
   }
   ~ProgramDirFixture() {
     CDebugMessage::Destroy();
