@@ -23,7 +23,8 @@ void RegisterSpiEngine::Write(uint16_t reg, uint8_t value) {
       UpdateSelect();
       break;
     case 0x2022:
-      if (selected_) received_ = part_->Exchange(value);
+      // With chip select released the bits go nowhere and the input lines float high.
+      if (enable_ & 0x80) received_ = selected_ ? part_->Exchange(value) : 0xFF;
       break;
     default:
       break;
@@ -35,7 +36,7 @@ uint8_t RegisterSpiEngine::Read(uint16_t reg) {
     case 0x2020: return enable_;
     case 0x2021: return 0;
     case 0x2023:
-      if (selected_) received_ = part_->Exchange(0x00);
+      if (enable_ & 0x80) received_ = selected_ ? part_->Exchange(0x00) : 0xFF;
       return received_;
     case 0x2024: return received_;
     case 0x2025: return chipSelect_;

@@ -87,5 +87,68 @@ TEST_F(FlashTest, BlockSizeDecidesWhetherTheAddressAdvances) {
   EXPECT_EQ(Flash(0x800, 1024), std::vector<uint8_t>(1024, 0xFF));
 }
 
+TEST_F(FlashTest, ThirtyTwoBytePagesNeedTheSplitLayoutOrProgramModeTwo) {
+  // The split layout: unit n of buffer A carries data[64n, 64n+32) in its second half, sent
+  // at the sector; buffer B carries data[64n+32, 64n+64) there, sent 32 bytes further on.
+  const auto data = Block(4096, 0x21);
+  std::vector<uint8_t> a(4096, 0xFF), b(4096, 0xFF);
+  for (size_t n = 0; n < 64; ++n)
+    for (size_t k = 0; k < 32; ++k) {
+      a[64 * n + 32 + k] = data[64 * n + k];
+      b[64 * n + 32 + k] = data[64 * n + 32 + k];
+    }
+  Open("5301", R"({"part": "MX25L5121E"})");
+  xu_.UploadCommands(kClass0Commands);  // program mode 00: 64-byte operations
+  ASSERT_EQ(xu_.Set32(14, 0x2000), 0);
+  ASSERT_EQ(xu_.Set(15, a), 0);
+  ASSERT_EQ(xu_.Set32(14, 0x2020), 0);
+  ASSERT_EQ(xu_.Set(15, b), 0);
+  EXPECT_EQ(Flash(0x2000, 4096), data);
+  ASSERT_EQ(xu_.Set32(13, 0x3000), 0);
+  ASSERT_EQ(xu_.Set32(14, 0x3000), 0);
+  ASSERT_EQ(xu_.Set(15, data), 0);  // written as it stands, the page wrap spoils it
+  EXPECT_NE(Flash(0x3000, 4096), data);
+
+  Open("5306", R"({"part": "MX25L5121E"})");
+  auto mode2 = kClass0Commands;
+  mode2[12] = 0x02;
+  xu_.UploadCommands(mode2);
+  ASSERT_EQ(xu_.Set32(14, 0x1000), 0);
+  ASSERT_EQ(xu_.Set(15, data), 0);
+  EXPECT_EQ(Flash(0x1000, 4096), data);
+}
+
+TEST_F(FlashTest, CountByteOnlyOnTheChipThatUsesIt) {
+  std::vector<uint8_t> buffer(64, 0xFF);
+  buffer[0] = 5;
+  for (int i = 1; i <= 5; ++i) buffer[i] = static_cast<uint8_t>(0x10 * i);
+  Open("5303", R"({"part": "W25X10CL"})");
+  xu_.UploadCommands(kClass0Commands);
+  ASSERT_EQ(xu_.Set32(14, 0x1234), 0);
+  ASSERT_EQ(xu_.Set(22, buffer), 0);
+  EXPECT_EQ(Flash(0x1234, 6), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50, 0xFF}));
+  std::vector<uint8_t> back(64);
+  ASSERT_EQ(xu_.Get(22, &back), 0);
+  EXPECT_EQ(back[4], 0x50);
+
+  Open("5306", R"({"part": "W25X10CL"})");
+  xu_.UploadCommands(kClass0Commands);
+  ASSERT_EQ(xu_.Set32(14, 0x1234), 0);
+  ASSERT_EQ(xu_.Set(22, buffer), 0);
+  EXPECT_EQ(Flash(0x1234, 6), (std::vector<uint8_t>{0x05, 0x10, 0x20, 0x30, 0x40, 0x50}));
+}
+
+TEST_F(FlashTest, MemoryWindowAnswersFlashBytesReversed) {
+  Open("5307", R"({"part": "GD25Q16C"})");
+  xu_.UploadCommands(kClass0Commands);
+  ASSERT_EQ(xu_.Set32(14, 0x100), 0);
+  ASSERT_EQ(xu_.Set(22, Block(64, 0x40)), 0);
+  ASSERT_EQ(xu_.Set32(26, 0x00800100), 0);
+  std::vector<uint8_t> word(4);
+  ASSERT_EQ(xu_.Get(27, &word), 0);
+  const auto bytes = Block(4, 0x40);
+  EXPECT_EQ(word, (std::vector<uint8_t>{bytes[3], bytes[2], bytes[1], bytes[0]}));
+}
+
 }  // namespace
 }  // namespace zarvex::test
