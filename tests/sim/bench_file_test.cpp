@@ -1,0 +1,80 @@
+// Bench files: errors that name the file and the field, flash files of the wrong size, and
+// flash contents that survive closing and reopening the bench.
+#include <filesystem>
+#include <fstream>
+
+#include "bench_fixture.h"
+
+namespace zarvex::test {
+namespace {
+
+struct BadBench {
+  const char* json;
+  const char* field;  // text the message must hold after the file name
+};
+
+class BenchFileErrors : public ::testing::TestWithParam<BadBench> {};
+
+TEST_P(BenchFileErrors, NameTheFileAndTheField) {
+  std::string error;
+  const std::string path = sim::WriteBenchToScratch(GetParam().json, &error);
+  ASSERT_FALSE(path.empty()) << error;
+  EXPECT_EQ(platform::bench::Open(path, &error), nullptr);
+  EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+  EXPECT_NE(error.find(GetParam().field), std::string::npos) << error;
+}
+
+#define CAMERA_AT_PORT_1(camera) R"({"hostControllers": [{"attached": [{"port": 1, "camera": )" camera "}]}]}"
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BenchFileErrors,
+    ::testing::Values(
+        BadBench{R"({"hostControllers": [)", "not valid JSON"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5399", "flash": {"part": "W25X10CL"}})"),
+                 "hostControllers[0].attached[0].camera.chip: unknown chip \"5399\""},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": "W99X"}})"),
+                 "hostControllers[0].attached[0].camera.flash.part: unknown flash part \"W99X\""},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": 76}})"),
+                 "camera.flash.part: unknown flash part \"76\""},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": "W25X10CL"},
+                                      "faults": [{"selector": "XU_NOPE", "status": "fail"}]})"),
+                 "camera.faults[0].selector: unknown selector \"XU_NOPE\""},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": "W25X10CL"}, "colour": 1})"),
+                 "camera.colour: unknown field"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303"})"), "camera.flash: missing"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "vid": "0x1G", "flash": {"part": "W25X10CL"}})"),
+                 "camera.vid: not a number"},
+        BadBench{R"({"hostControllers": [{"attached": [{"port": 9, "hub": {}}]}]})",
+                 "hostControllers[0].attached[0].port: no port 9 on a hub of 4"}));
+
+class PersistenceTest : public BenchTest {
+ protected:
+  void SetUp() override {
+    OpenBench(OneCameraBench(R"({"id": "cam", "chip": "5306", "flash": {"part": "W25X05CL"}})"));
+    flashFile_ = Bench().Config(0).flashFile;
+  }
+  std::string flashFile_;
+};
+
+TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
+  EXPECT_EQ(std::filesystem::path(flashFile_).parent_path(), std::filesystem::path(path_).parent_path());
+  XuClient xu = Xu();
+  xu.UploadCommands(kClass0Commands);
+  std::vector<uint8_t> block(4096);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 13);
+  ASSERT_EQ(xu.Set32(14, 0x3000), 0);
+  ASSERT_EQ(xu.Set(15, block), 0);
+  Reopen();  // the old owner writes the flash back as it goes
+  auto flash = Bench().FlashContents(0);
+  EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x3000, flash.begin() + 0x4000), block);
+  EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x10000u);
+
+  owner_.reset();
+  std::filesystem::resize_file(flashFile_, 0x8000);
+  std::string error;
+  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
+  EXPECT_EQ(error.rfind(flashFile_ + ": holds 32768 bytes", 0), 0u) << error;
+  EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x8000u) << "never truncated or rewritten";
+}
+
+}  // namespace
+}  // namespace zarvex::test
