@@ -41,9 +41,16 @@ void SpiFlash::Write(const uint8_t* data, size_t count) {
     ByteIn(*data++, &miso);
     --count;
   }
+  // Page data wraps to the page start; copy it in runs up to the page end.
   const uint32_t pageSize = info_.pageSize;
-  for (size_t i = 0; i < count; ++i) page_[(pageOffset_ + dataCount_ + i) % pageSize] = data[i];
-  dataCount_ += static_cast<uint32_t>(count);
+  while (count > 0) {
+    const uint32_t at = (pageOffset_ + dataCount_) & (pageSize - 1);
+    const size_t run = std::min<size_t>(count, pageSize - at);
+    std::memcpy(page_.data() + at, data, run);
+    data += run;
+    count -= run;
+    dataCount_ += static_cast<uint32_t>(run);
+  }
 }
 
 void SpiFlash::Read(uint8_t* out, size_t count) {
@@ -85,7 +92,7 @@ void SpiFlash::ByteIn(uint8_t mosi, uint8_t* miso) {
     case Phase::Data:
       *miso = DataOut();
       if (Knows(opcode_, kPageProgram) && info_.commandClass != 1) {
-        page_[(pageOffset_ + dataCount_) % info_.pageSize] = mosi;
+        page_[(pageOffset_ + dataCount_) & (info_.pageSize - 1)] = mosi;
       } else if (dataCount_ < statusIn_.size()) {
         statusIn_[dataCount_] = mosi;  // status value, or the byte of a byte/AAI program
       }
@@ -195,16 +202,17 @@ void SpiFlash::Execute() {
 
 void SpiFlash::ProgramPage() {
   if (Protected()) return;
+  // Bytes that were not sent stay 0xFF in the buffer, so the whole page can be ANDed.
   const uint32_t pageSize = info_.pageSize;
   const uint32_t sent = std::min(dataCount_, pageSize);
-  for (uint32_t k = 0; k < sent; ++k) {
-    const uint32_t offset = (pageOffset_ + k) % pageSize;
-    const uint32_t at = pageBase_ + offset;
-    uint8_t value = page_[offset];
-    for (const BitFlip& f : flips_)
-      if (f.address == at) value ^= f.mask;
-    memory_[at] &= value;
+  for (const BitFlip& f : flips_) {
+    const uint32_t offset = f.address - pageBase_;
+    if (f.address < pageBase_ || offset >= pageSize) continue;
+    if (((offset - pageOffset_) & (pageSize - 1)) < sent) page_[offset] ^= f.mask;
   }
+  uint8_t* page = memory_.data() + pageBase_;
+  const uint8_t* buffer = page_.data();
+  for (uint32_t k = 0; k < pageSize; ++k) page[k] &= buffer[k];
   dirty_ = true;
 }
 

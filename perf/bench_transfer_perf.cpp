@@ -1,0 +1,80 @@
+// Cost of the bench itself for a 1 MiB download and dump through control 15 in 4096-byte
+// blocks, as the host sends them (a KsControl request per block). The host's own cost comes
+// on top; together they must stay above 100 MiB per CPU-second.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/bench/install.h"
+#include "platform/capture.h"
+#include "sim/scratch.h"
+
+namespace {
+
+using namespace zarvex;
+
+struct Rig {
+  std::unique_ptr<platform::bench::BenchServices> owner;
+  std::shared_ptr<platform::KsControl> control;
+  uint8_t request[32] = {};
+
+  Rig() {
+    std::string error;
+    const std::string path = sim::WriteBenchToScratch(
+        R"({"hostControllers": [{"attached": [{"port": 1, "camera": {"id": "p", "chip": "5306", "flash": {"part": "GD25Q16C"}}}]}]})",
+        &error);
+    owner = platform::bench::Open(path, &error);
+    std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
+    platform::GetServices().capture->EnumerateVideoInputs(&inputs);
+    std::shared_ptr<platform::CaptureFilter> filter;
+    inputs[0]->BindFilter(&filter);
+    filter->QueryKsControl(&control);
+    const auto guid = platform::Guid::FromString("{63610682-5070-49AB-B8CC-B3855E8D221D}");
+    std::memcpy(request, guid.bytes.data(), 16);
+    request[24] = 2;  // the vendor unit is node 2 in the default topology
+  }
+  int32_t Call(uint32_t selector, bool set, uint8_t* data, uint32_t length) {
+    std::memcpy(request + 16, &selector, 4);
+    const uint32_t flags = set ? platform::kKsPropertySetTopology : platform::kKsPropertyGetTopology;
+    std::memcpy(request + 20, &flags, 4);
+    uint32_t returned = 0;
+    return control->KsProperty(request, 32, data, length, &returned);
+  }
+  void Address(uint32_t a) {
+    uint8_t v[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16), 0};
+    Call(14, true, v, 4);
+  }
+};
+
+void DownloadOneMiB(benchmark::State& state) {
+  Rig rig;
+  std::vector<uint8_t> block(4096, 0x5A);
+  for (auto _ : state) {
+    for (uint32_t a = 0; a < (1u << 20); a += 4096) {
+      uint8_t v[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16), 0};
+      rig.Call(13, true, v, 4);
+    }
+    rig.Address(0);
+    for (uint32_t a = 0; a < (1u << 20); a += 4096) rig.Call(15, true, block.data(), 4096);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) << 20);
+}
+BENCHMARK(DownloadOneMiB)->Unit(benchmark::kMillisecond);
+
+void DumpOneMiB(benchmark::State& state) {
+  Rig rig;
+  std::vector<uint8_t> block(4096);
+  for (auto _ : state) {
+    rig.Address(0);
+    for (uint32_t a = 0; a < (1u << 20); a += 4096) rig.Call(15, false, block.data(), 4096);
+    benchmark::DoNotOptimize(block.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) << 20);
+}
+BENCHMARK(DumpOneMiB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
