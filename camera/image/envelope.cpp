@@ -10,6 +10,7 @@
 
 #include "build_keys.h"
 #include "camera/image/image_limits.h"
+#include "camera/link/byte_order.h"
 #include "camera/link/trace_log.h"
 
 namespace zarvex {
@@ -126,8 +127,8 @@ Status FWEncryption(const uint8_t* image, size_t* size, std::vector<uint8_t>* ou
   const size_t payloadLength = WholeBlocks(length);
   std::vector<uint8_t> plain(length + envelope::kSealPadding, 0xFF);
   std::memcpy(plain.data(), kHeaderText.data(), kHeaderText.size());
-  WriteBe32(&plain[8], static_cast<uint32_t>(envelope::kHeaderSize));
-  WriteBe32(&plain[12], static_cast<uint32_t>(length));
+  PutBigEndian32(plain.data(), 8, static_cast<uint32_t>(envelope::kHeaderSize));
+  PutBigEndian32(plain.data(), 12, static_cast<uint32_t>(length));
   std::memcpy(plain.data() + envelope::kHeaderSize, image, length);
   Sha256(plain.data() + envelope::kHeaderSize, payloadLength, &plain[16]);
 

@@ -1,7 +1,8 @@
 // The one way image parsers read an image: a bounds-checked view. Every position at or past
 // the end of the view (or before its start) reads as 0xFF, the value of erased flash, so
 // parsers may follow any offset an image holds without checking it first. Positions are
-// signed 64-bit so that offsets computed from image fields never wrap.
+// signed 64-bit so that offsets computed from image fields never wrap. Writers of raw
+// buffers use camera/link/byte_order.h.
 #pragma once
 #include <algorithm>
 #include <cstddef>
@@ -12,24 +13,6 @@
 #include <vector>
 
 namespace zarvex {
-
-// Big-endian and little-endian helpers for raw buffers whose range the caller owns.
-inline uint16_t ReadBe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-inline uint32_t ReadBe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[1] << 8 | p[0]); }
-inline void WriteBe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
-}
-inline void WriteBe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
-inline void WriteLe16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 class ImageView {
  public:
