@@ -142,5 +142,11 @@ void HandOverStoredSettings() {
   if (g_levelStored) log->SetLevel(g_storedLevel);
 }
 
+void ForgetStoredSettings() {
+  g_storedCallback = nullptr;
+  g_storedLevel = 0;
+  g_levelStored = false;
+}
+
 }  // namespace trace
 }  // namespace zarvex

@@ -83,6 +83,8 @@ void StoreCallback(LogCallback callback);
 void StoreLevel(int mask);
 // Hands the stored callback (and the stored level, when one was set) to the current instance.
 void HandOverStoredSettings();
+// Forgets the stored callback and level (tests that need a process in its first state).
+void ForgetStoredSettings();
 
 }  // namespace trace
 }  // namespace zarvex

@@ -24,11 +24,13 @@ class TraceLogTest : public ::testing::Test {
     platform::SetProgramDirectory(program_.path().string());
     setenv("TMPDIR", temp_.path().string().c_str(), 1);
     CDebugMessage::Destroy();
+    trace::ForgetStoredSettings();
     g_lines.clear();
     platform::SetDebugOutputSink([this](const std::string& s) { debugger_.push_back(s); });
   }
   void TearDown() override {
     CDebugMessage::Destroy();
+    trace::ForgetStoredSettings();
     platform::SetDebugOutputSink({});
     platform::SetProgramDirectory("");
     unsetenv("TMPDIR");
@@ -108,7 +110,6 @@ TEST_F(TraceLogTest, SetLogLevelNarrowsTheCallbackButNotTheFileCategories) {
   EXPECT_NE(log.find("[DBG]["), std::string::npos);
   EXPECT_NE(log.find("[ERR]["), std::string::npos);
   EXPECT_EQ(log.find("[INF]["), std::string::npos);
-  camera::SetLogLevel(12);
 }
 
 TEST_F(TraceLogTest, AFileGrownPastTheLimitRestartsWithTheNextLine) {

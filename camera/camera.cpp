@@ -1,0 +1,133 @@
+// The camera handle's life and its facades: each checks the handle and forwards to the family
+// core that serves the camera's chip, or to the shared routine of the operation.
+#include "camera/camera.h"
+
+#include "camera/image/image_identity.h"
+#include "camera/image/image_strings.h"
+#include "camera/link/camera_finder.h"
+#include "camera/link/camera_kdata.h"
+
+namespace zarvex {
+namespace {
+
+// The handle checks every facade starts with; a null pExt fails without a log line.
+bool HandReady(const camera* cam, Status* s) {
+  if (!cam->hand) {
+    LOG_ERR("hand is NULL\r\n");
+    *s = status::kPointer;
+    return false;
+  }
+  if (!cam->hand->pExt) {
+    *s = status::kPointer;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+camera::camera() {
+  hand = new kData();
+  trace::HandOverStoredSettings();
+}
+
+camera::~camera() {
+  delete hand;
+  hand = nullptr;
+  ClearCameraFinderList();
+}
+
+Status camera::Close() {
+  delete hand;
+  hand = nullptr;
+  return status::kOk;
+}
+
+Status camera::Get_ASICType(char* chipCode) {
+  if (!hand) {
+    LOG_ERR("hand is NULL\r\n");
+    return status::kPointer;
+  }
+  if (!chipCode) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  uint8_t code = hand->pExt ? hand->pExt->ChipCode : 'd';
+  *chipCode = static_cast<char>(code);
+  return code == 'd' ? status::kFail : status::kOk;
+}
+
+Status camera::GetRegister(uint16_t address, uint8_t* value) {
+  Status s;
+  return HandReady(this, &s) ? hand->Core().ReadRegister(address, value) : s;
+}
+
+Status camera::SetRegister(uint16_t address, uint8_t value) {
+  Status s;
+  return HandReady(this, &s) ? hand->Core().WriteRegister(address, value) : s;
+}
+
+Status camera::GetSensorRegister(uint16_t address, uint16_t* value) {
+  Status s;
+  return HandReady(this, &s) ? hand->Core().ReadSensorRegister(address, value) : s;
+}
+
+Status camera::SetSensorRegister(uint16_t address, uint16_t value) {
+  Status s;
+  return HandReady(this, &s) ? hand->Core().WriteSensorRegister(address, value) : s;
+}
+
+Status camera::Get_FlashType(uint8_t* type) {
+  Status s;
+  return HandReady(this, &s) ? hand->Core().Get_FlashType(type) : s;
+}
+
+Status camera::Get_FlashSize(uint8_t type, uint32_t* size) {
+  Status s;
+  return HandReady(this, &s) ? hand->Core().GetFlashSizeAndName(type, size, nullptr) : s;
+}
+
+Status camera::Get_FlashTypeName(uint8_t type, char* name30) {
+  Status s;
+  if (!HandReady(this, &s)) return s;
+  uint32_t size = 0;
+  return hand->Core().GetFlashSizeAndName(type, &size, name30);
+}
+
+Status camera::Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass) {
+  if (!hand) {
+    LOG_ERR("hand is NULL\r\n");
+    return status::kPointer;
+  }
+  return GetCameraInformationOS(hand->devicePath, hand->friendlyName, location, setupClass);
+}
+
+Status camera::GetDescriptorString(char* manufacturer, char* product, char* serial) {
+  if (!hand) {
+    LOG_ERR("hand is NULL\r\n");
+    return status::kPointer;
+  }
+  return GetDescriptorStringOfCamera(hand->devicePath, hand->friendlyName, manufacturer, product, serial);
+}
+
+Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length) {
+  if (!hand) {
+    LOG_ERR("hand is NULL\r\n");
+    return status::kPointer;
+  }
+  return zarvex::Get_information_BIN(identity, image, length);
+}
+
+Status camera::GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  return zarvex::GetFWManufacturerString(image, length, text, capacity);
+}
+
+Status camera::GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  return zarvex::GetFWProductString(image, length, text, capacity);
+}
+
+Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  return zarvex::GetFWSerialNumberString(image, length, text, capacity);
+}
+
+}  // namespace zarvex

@@ -1,0 +1,49 @@
+// The shared implementation of the flash engines. Every family core and the camera state
+// record are MyCoreExtBase objects; a family supplies only its traits.
+#pragma once
+#include "camera/flash/family_traits.h"
+#include "camera/link/core.h"
+#include "camera/link/flash_identification.h"
+
+namespace zarvex {
+
+class CoreInterface;
+
+class MyCoreExtBase : public core {
+ public:
+  explicit MyCoreExtBase(Family family) : traits_(&TraitsOf(family)) {}
+  virtual ~MyCoreExtBase() = default;
+  MyCoreExtBase(const MyCoreExtBase&) = delete;
+  MyCoreExtBase& operator=(const MyCoreExtBase&) = delete;
+
+  const FamilyTraits& Traits() const { return *traits_; }
+
+  // The fitted flash part by the family's read method; 1 when no type was found.
+  Status Get_FlashType(uint8_t* type) {
+    return IdentifyFlashType(*this, flashId, traits_->flashIdMethod, traits_->getFlashType, type);
+  }
+  Status GetFlashSizeAndName(int type, uint32_t* size, char* name) {
+    return zarvex::GetFlashSizeAndName(*this, flashId, type, size, name);
+  }
+  Status UpdateFlashCommand(uint8_t type, const ExtensionList* list = nullptr) {
+    return zarvex::UpdateFlashCommand(*this, flashId, type, list);
+  }
+
+  // The held identification answer and the extension list of this engine.
+  FlashIdState flashId;
+  // The core part of the owning camera state and the interface that owns this engine (null
+  // for the camera state itself).
+  core* ownerCore = nullptr;
+  CoreInterface* ownerInterface = nullptr;
+
+ private:
+  const FamilyTraits* traits_;
+};
+
+// The customisation layer; it has no state of its own.
+class MyCoreExtBaseCustom : public MyCoreExtBase {
+ public:
+  using MyCoreExtBase::MyCoreExtBase;
+};
+
+}  // namespace zarvex
