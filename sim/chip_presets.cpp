@@ -34,12 +34,14 @@ ChipPreset FromFamily(const Family& f, const std::string& name) {
     case 'i': p.registers[0x20D0] = 0x00; break;
     case 'j':
       p.countByteInPageProgram = true;
+      p.download = DownloadKind::Sectors;
       p.controls[11] = 1;
       p.controls[12] = 1;
       break;
     case 'l':
       p.registers[0x20D0] = 0x10;
       p.codeMemoryReads = true;
+      p.download = DownloadKind::CommandList;
       p.controls[22] = 4;
       p.controls[23] = 4096;
       p.controls[11] = 1;

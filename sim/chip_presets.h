@@ -10,6 +10,9 @@
 
 namespace zarvex::sim {
 
+// The chip's own download engine, if it has one (see download_engine.h).
+enum class DownloadKind { None, Sectors, CommandList };
+
 struct ChipPreset {
   std::string name;
   char family = 'e';     // the chip family letter the host is expected to pick ('f' .. 'q')
@@ -22,6 +25,7 @@ struct ChipPreset {
   bool programUnitsFromStart = false;        // 64-byte program operations from the start address
   bool codeMemoryReads = false;              // control 22 takes a 4-byte address for control 23
   bool memoryWindow = false;                 // controls 26/27
+  DownloadKind download = DownloadKind::None;
   uint16_t vid = 0x3C71, pid = 0, bcdDevice = 0x0100;  // default USB identity
   std::string product;                       // default product string
 };

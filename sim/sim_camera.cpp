@@ -34,6 +34,7 @@ const char* DirectionName(Direction d) {
 SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
     : config_(std::move(config)), time_(time), flash_(std::make_unique<SpiFlash>(config_.flash, time)),
       controller_(flash_.get(), time), engine_(flash_.get(), config_.chip.chipSelectLevel), master_(flash_.get(), time),
+      download_(config_.chip.download, flash_.get(), &controller_, time),
       registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults) {
   for (const auto& [sel, len] : config_.chip.controls)
     if (sel < controlLength_.size()) controlLength_[sel] = len;
@@ -155,9 +156,19 @@ hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, ui
     case 8: controller_.SetValue(data[0]); return 0;
     case 16: controller_.SetProgramMode(data[0]); return 0;
     case 9:
-      if (get) data[0] = isp_;
-      else isp_ = data[0] ? 1 : 0;
+      if (get) {
+        data[0] = isp_;
+        return 0;
+      }
+      // Hook for the boot model: on 5305 a 0 here restarts the chip.
+      isp_ = data[0] ? 1 : 0;
+      if (isp_) download_.Enter();
+      else download_.Leave();
       return 0;
+    case 10: return download_.Chunk(data, length) ? 0 : kStall;
+    case 11: data[0] = download_.Checksum(); return 0;
+    case 12: return download_.Finish(data[0]) ? 0 : kStall;
+    case 24: return download_.CommandList(data, length) ? 0 : kStall;
     case 13: controller_.EraseSector(Le32(data)); return 0;
     case 14: flashAddress_ = Le32(data); return 0;
     case 15:
@@ -198,8 +209,7 @@ hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, ui
       }
       return 0;
     default:
-      // Download engines answer their lengths; their data path is not modelled yet.
-      return hr::kNotImplemented;
+      return kPropertyNotFound;
   }
 }
 
@@ -226,6 +236,8 @@ void SimCamera::WriteRegister(uint16_t address, uint8_t value) {
   }
   registers_[address] = value;
   if (address == 0x2041 || address == 0x2043) UpdateWriteProtectPin();
+  if (download_.Kind() == DownloadKind::CommandList && address == 0x0C) download_.SetPointerHigh(value);
+  if (download_.Kind() == DownloadKind::CommandList && address == 0x0D) download_.SetPointerLow(value);
 }
 
 void SimCamera::UpdateWriteProtectPin() {

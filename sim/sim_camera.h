@@ -11,6 +11,7 @@
 #include "platform/os/hresult.h"
 #include "sim/camera_config.h"
 #include "sim/device_time.h"
+#include "sim/download_engine.h"
 #include "sim/flash_controller.h"
 #include "sim/spi_engines.h"
 #include "sim/spi_flash.h"
@@ -59,6 +60,7 @@ class SimCamera {
   uint64_t TotalRequests() const { return total_; }
   void AddFault(const FaultRule& rule) { faults_.push_back(rule); }
   const FlashController& Controller() const { return controller_; }
+  const DownloadEngine& Download() const { return download_; }
   bool DroppedByFault() const { return dropped_; }
 
  private:
@@ -77,6 +79,7 @@ class SimCamera {
   FlashController controller_;
   RegisterSpiEngine engine_;
   SpiMaster master_;
+  DownloadEngine download_;
   std::array<uint32_t, 64> controlLength_{};  // 0: the selector does not exist
   std::vector<uint8_t> registers_;
   std::vector<uint16_t> sensor_;

@@ -222,7 +222,7 @@ void SpiFlash::Erase(uint32_t address, uint32_t length, uint32_t micros) {
   length = std::min(length, info_.size - address);
   std::memset(memory_.data() + address, 0xFF, length);
   dirty_ = true;
-  StartBusy(micros);
+  if (micros) StartBusy(micros);
 }
 
 }  // namespace zarvex::sim

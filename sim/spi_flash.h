@@ -44,6 +44,8 @@ class SpiFlash {
   void SetWriteProtectPin(bool high) { wpHigh_ = high; }
   bool WriteProtectPin() const { return wpHigh_; }
   void AddBitFlip(const BitFlip& flip) { flips_.push_back(flip); }
+  // The chip's own erase of a region, bypassing the bus (still refused under block protection).
+  void EraseRegion(uint32_t address, uint32_t length) { Erase(address, length, 0); }
 
  private:
   enum class Phase { Opcode, Address, Dummy, Data, Ignore };
