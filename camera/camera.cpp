@@ -43,19 +43,24 @@ Status camera::Close() {
   return status::kOk;
 }
 
-Status camera::Get_ASICType(char* chipCode) {
+// Writes one of the chip's codes; 0x80004005 while it is 'd' (not recognised).
+static Status CopyChipCode(camera::kData* hand, bool sub, char* out) {
   if (!hand) {
     LOG_ERR("hand is NULL\r\n");
     return status::kPointer;
   }
-  if (!chipCode) {
+  if (!out) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  uint8_t code = hand->pExt ? hand->pExt->ChipCode : 'd';
-  *chipCode = static_cast<char>(code);
+  uint8_t code = hand->pExt ? (sub ? hand->pExt->ChipSubCode : hand->pExt->ChipCode) : 'd';
+  *out = static_cast<char>(code);
   return code == 'd' ? status::kFail : status::kOk;
 }
+
+Status camera::Get_ASICType(char* chipCode) { return CopyChipCode(hand, false, chipCode); }
+
+Status camera::Get_ASICSubType(char* subCode) { return CopyChipCode(hand, true, subCode); }
 
 Status camera::GetRegister(uint16_t address, uint8_t* value) {
   Status s;

@@ -31,6 +31,8 @@ class camera {
   Status VantrelCam_Init_Location(const char* location);
   Status Close();
   Status Get_ASICType(char* chipCode);
+  // The chip's variant code (ChipSubCode); 0x80004005 while no chip is recognised.
+  Status Get_ASICSubType(char* subCode);
 
   // Registers of the chip and of its sensor.
   Status GetRegister(uint16_t address, uint8_t* value);

@@ -17,5 +17,6 @@ void ReportFailure(Context& context, const std::string& what, int32_t status);
 void RegisterSelfCheckCommand(CLI::App& app, Context& context);
 void RegisterFlashCommand(CLI::App& app, Context& context);
 void RegisterImageCommand(CLI::App& app, Context& context);
+void RegisterCameraCommands(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli
