@@ -2,7 +2,6 @@
 
 #include "camera/status.h"
 #include "cli/commands.h"
-#include "platform/bench/install.h"
 
 namespace zarvex::cli {
 
@@ -19,12 +18,6 @@ int main(int argc, char** argv) {
   CLI::App app{"zarvex-cli: firmware and identity tool for the maker's USB cameras"};
   app.require_subcommand(1);
   Context context;
-  // ZARVEX_BENCH names a bench file: the commands then talk to its simulated cameras.
-  std::string benchError;
-  if (!zarvex::platform::bench::InstallFromEnvironment(&benchError)) {
-    std::fprintf(stderr, "zarvex-cli: %s\n", benchError.c_str());
-    return 2;
-  }
   RegisterSelfCheckCommand(app, context);
   RegisterFlashCommand(app, context);
   RegisterImageCommand(app, context);
