@@ -50,10 +50,11 @@ void FlashController::Program(uint32_t address, const uint8_t* data, uint32_t co
     Simple(table_[kWrdi]);
     return;
   }
-  // Mode 02: 32-byte operations aligned to 32. Mode 00: 256-byte operations aligned to the
-  // page, or 64-byte operations from the start address on the chips that need them.
-  const bool fromStart = mode != 0x02 && unitsFromStart;
-  const uint32_t step = mode == 0x02 ? 32 : (unitsFromStart ? 64 : 256);
+  // The chips that need it program 64-byte operations from the start address whatever the
+  // mode (their host writes 32-byte-page parts in the split layout after uploading mode 02).
+  // Elsewhere mode 02 means 32-byte operations aligned to 32, mode 00 256-byte page operations.
+  const bool fromStart = unitsFromStart;
+  const uint32_t step = unitsFromStart ? 64 : (mode == 0x02 ? 32 : 256);
   uint32_t done = 0;
   while (done < count) {
     uint32_t n = std::min(step, count - done);
