@@ -190,11 +190,15 @@ class FakeServices {
     services.usb = &usb;
     platform::InstallServices(services);
     Log().clear();
+    CDebugMessage::Destroy();
     camera::SetLogCallback(&Capture);
     trace::HandOverStoredSettings();
-    camera::SetLogLevel(0x7F);
+    CDebugMessage::Instance()->SetLevel(0x7F);  // this instance only: a stored level outlives the test
   }
-  ~FakeServices() { platform::InstallServices(saved_); }
+  ~FakeServices() {
+    CDebugMessage::Destroy();
+    platform::InstallServices(saved_);
+  }
 
   static std::vector<std::string>& Log() {
     static std::vector<std::string> lines;

@@ -24,9 +24,6 @@ class LocationLookup : public ::testing::Test {
                               const std::string& hardwareIds = "USB\\VID_0C45&PID_6366&REV_0100&MI_00") {
     return fake.tree.AddFunction(platform::kImagingDeviceClass, instanceId, kHub, busAddress, hardwareIds);
   }
-  static std::string PathFor(const std::string& mi) {
-    return "\\\\?\\usb#vid_0c45&pid_6366&mi_" + mi + "#6&2a3b4c5d&0&0000#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global";
-  }
   FakeServices fake;
 };
 
@@ -52,7 +49,7 @@ TEST_F(LocationLookup, FillsTheRecordOfTheDeviceWhoseInstanceIdIsInThePath) {
   EXPECT_STREQ(loc.friendlyName, "");  // only the camera's own lookup reads the name
 }
 
-TEST_F(LocationLookup, DecodesTheFourCharacterHexFieldsOfTheHardwareId) {
+TEST(LocationLookupTable, DecodesTheFourCharacterHexFieldsOfTheHardwareId) {
   struct Case {
     std::string hardwareIds;
     uint16_t vid, pid, rev;
@@ -75,7 +72,7 @@ TEST_F(LocationLookup, DecodesTheFourCharacterHexFieldsOfTheHardwareId) {
   }
 }
 
-TEST_F(LocationLookup, InterfaceTwoCountsItsBusAddressFromTheThirdPort) {
+TEST(LocationLookupTable, InterfaceTwoCountsItsBusAddressFromTheThirdPort) {
   struct Case {
     const char* mi;
     uint32_t busAddress;
@@ -87,7 +84,9 @@ TEST_F(LocationLookup, InterfaceTwoCountsItsBusAddressFromTheThirdPort) {
                            std::string("USB\\VID_0C45&PID_6366&MI_") + c.mi + "\\6&2A3B4C5D&0&0000", kHub, c.busAddress,
                            "USB\\VID_0C45&PID_6366&REV_0100");
     DeviceLocation loc;
-    ASSERT_EQ(Get_information_OS_By_DevicePath(&loc, PathFor(c.mi).c_str()), 0);
+    const std::string path = std::string("\\\\?\\usb#vid_0c45&pid_6366&mi_") + c.mi +
+                             "#6&2a3b4c5d&0&0000#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global";
+    ASSERT_EQ(Get_information_OS_By_DevicePath(&loc, path.c_str()), 0);
     EXPECT_EQ(loc.MI, c.MI) << c.mi << " @ " << c.busAddress;
     EXPECT_EQ(loc.port, c.port) << c.mi << " @ " << c.busAddress;
   }
