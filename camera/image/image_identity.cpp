@@ -33,8 +33,8 @@ IdentityPlaces DescriptorAt(Pos descriptor, std::optional<Pos> subVersion = std:
           descriptor + usb_descriptor::kBcdOffset, subVersion};
 }
 
-// The descriptor of a header format's record at T: it starts at T + 2; its second record
-// starts at T + 0x16.
+// A header format's identity: the descriptor chosen (T + 2, or the second record's T + 0x16)
+// and the sub-version just before H.
 IdentityPlaces HeaderRecord(ImageView payload, const HeaderFormat& format, Pos descriptor) {
   return DescriptorAt(descriptor, HeaderOf(payload) - format.subVersionBeforeH);
 }
@@ -63,7 +63,7 @@ IdentityPlaces HeaderFormatPlaces(ImageView payload, ImageCode imageCode) {
 IdentityPlaces BootLoaderPlaces(ImageView payload) {
   if (payload.Matches(0xFF00, "Z<")) return {0xFFCA, 0xFFCC, 0xFFD4, std::nullopt};
   std::optional<Pos> last;
-  for (int nth = 0;; ++nth) {
+  for (;;) {
     const auto found = usb_descriptor::FindNth(payload, last ? *last + 1 : 0, 0x10000, UsbVersion::kEither, 0);
     if (!found) break;
     if (!usb_descriptor::IsBootLoader(payload, *found)) return DescriptorAt(*found);
