@@ -126,7 +126,7 @@ TEST(ImageIdentity, DescriptorScans) {
   EXPECT_EQ(v.subVersion, 0x0102);
 }
 
-TEST(ImageIdentity, SpecialResults) {
+TEST(ImageIdentity, BootCodeEmptyAndUnknownImages) {
   // Prefix and boot code only: success with nothing filled in.
   Bytes bootCode = test::FamHPrefixedImage(kId, 0xFF).Build();
   bootCode.resize(0x3000);
