@@ -56,6 +56,26 @@ TEST_F(BenchTest, RefusedRequestsFailAsTheStackWould) {
   EXPECT_EQ(xu.ReadRegister(0x1234), 0x5A);
 }
 
+TEST_F(BenchTest, RequestLogRecordsWhatTheHostSentOnlyWhenSwitchedOn) {
+  OpenBench(OneCameraBench(R"({"id": "c", "chip": "5306", "flash": {"part": "W25X10CL"}})"));
+  XuClient xu = Xu();
+  xu.WriteRegister(0x2051, 7);
+  EXPECT_TRUE(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.RequestLog().empty(); }));
+  Bench().WithCamera(0, [](sim::SimCamera& c) { c.EnableRequestLog(true); });
+  EXPECT_EQ(xu.ReadRegister(0x2051), 7);
+  std::vector<uint8_t> wrong(3);
+  EXPECT_EQ(xu.Get(3, &wrong), sim::kStall);
+  const auto log = Bench().WithCamera(0, [](sim::SimCamera& c) { return c.RequestLog(); });
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].selector, 2u);
+  EXPECT_EQ(log[0].direction, sim::Direction::Set);
+  EXPECT_EQ(log[0].payload, (std::vector<uint8_t>{0x51, 0x20}));
+  EXPECT_EQ(log[1].direction, sim::Direction::Get);
+  EXPECT_EQ(log[1].payload, (std::vector<uint8_t>{7}));
+  EXPECT_EQ(log[2].status, sim::kStall);
+  EXPECT_EQ(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.RequestCount(3, sim::Direction::Get); }), 2u);
+}
+
 TEST_F(BenchTest, SecondGuidNodeAndNotReadyAnswersDuringDiscovery) {
   OpenBench(OneCameraBench(R"({"id": "c", "chip": "5304", "xuGuid": "second", "notReadyAnswers": 3,
       "topology": ["camera-terminal", "device-specific", "uart", "vendor-unit"], "flash": {"part": "W25X10CL"}})"));
