@@ -15,7 +15,9 @@ namespace zarvex::sim {
 // own request. Bytes shifted while chip select is released reach no part.
 class RegisterSpiEngine {
  public:
-  RegisterSpiEngine(SpiFlash* part, uint8_t level) : part_(part), level_(level) {}
+  // The chip select starts released, as after every reset.
+  RegisterSpiEngine(SpiFlash* part, uint8_t level)
+      : part_(part), level_(level), chipSelect_(static_cast<uint8_t>(2 - level)) {}
   // True when the register belongs to the engine.
   static bool Owns(uint16_t reg) { return reg >= 0x2020 && reg <= 0x2025; }
   void Write(uint16_t reg, uint8_t value);
