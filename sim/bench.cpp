@@ -85,9 +85,12 @@ bool Bench::Build(const BenchDescription& d, std::string* error) {
   // Flash contents from the files beside the bench file.
   for (auto& cam : cameras_) {
     const CameraConfig& c = cam->Config();
+    std::string bytes;
+    // The status register as the host last wrote it, when it did.
+    if (ReadFile(c.flashFile + ".status", &bytes) && bytes.size() == 2)
+      cam->Flash().SetStatus(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]));
     std::error_code ec;
     if (!std::filesystem::exists(c.flashFile, ec)) continue;
-    std::string bytes;
     if (!ReadFile(c.flashFile, &bytes)) {
       *error = c.flashFile + ": cannot read the flash file of camera \"" + c.id + "\"";
       return false;
@@ -238,9 +241,15 @@ bool Bench::Flush(std::string* error) {
   bool ok = true;
   for (auto& cam : cameras_) {
     SpiFlash& flash = cam->Flash();
-    if (!flash.Dirty()) continue;
-    if (WriteFileAtomically(cam->Config().flashFile, flash.Memory(), error)) flash.ClearDirty();
-    else ok = false;
+    if (flash.Dirty()) {
+      if (WriteFileAtomically(cam->Config().flashFile, flash.Memory(), error)) flash.ClearDirty();
+      else ok = false;
+    }
+    if (flash.StatusDirty()) {
+      const std::vector<uint8_t> status = {flash.Status(0), flash.Status(1)};
+      if (WriteFileAtomically(cam->Config().flashFile + ".status", status, error)) flash.ClearStatusDirty();
+      else ok = false;
+    }
   }
   return ok;
 }

@@ -40,7 +40,8 @@ std::string CopyBenchToScratch(const std::string& templatePath, std::string* err
   const fs::path dir = source.parent_path().empty() ? fs::path(".") : source.parent_path();
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".flash") {
+    const bool flashFile = name.size() > 6 && (name.ends_with(".flash") || name.ends_with(".flash.status"));
+    if (name.rfind(prefix, 0) == 0 && flashFile) {
       fs::copy_file(entry.path(), folder + "/" + name, ec);
       if (ec) {
         *error = name + ": cannot copy the flash file: " + ec.message();

@@ -6,7 +6,7 @@
 namespace zarvex::sim {
 
 // Copies the bench file `templatePath` (and the flash files beside it that belong to it,
-// "<stem>-*.flash") into a new folder under the temporary directory. Returns the copy's path,
+// "<stem>-*.flash" and their ".status" companions) into a new folder under the temporary directory. Returns the copy's path,
 // or "" with *error set.
 std::string CopyBenchToScratch(const std::string& templatePath, std::string* error);
 

@@ -151,6 +151,7 @@ void SpiFlash::Execute() {
     if (enabled && !locked && dataCount_ > 0) {
       status_[0] = statusIn_[0] & 0xFC;
       if (info_.statusBytes == 2 && dataCount_ > 1) status_[1] = statusIn_[1];
+      statusDirty_ = true;
       StartBusy(t.statusWriteMicros);
     }
     wel_ = false;

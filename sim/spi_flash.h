@@ -29,6 +29,9 @@ class SpiFlash {
   const std::vector<uint8_t>& Memory() const { return memory_; }
   bool Dirty() const { return dirty_; }
   void ClearDirty() { dirty_ = false; }
+  // The status register is non-volatile too; it changes only through WRSR.
+  bool StatusDirty() const { return statusDirty_; }
+  void ClearStatusDirty() { statusDirty_ = false; }
 
   // The bus.
   void Select();
@@ -71,6 +74,7 @@ class SpiFlash {
   uint32_t aaiAddress_ = 0;
   bool wpHigh_ = true;
   bool dirty_ = false;
+  bool statusDirty_ = false;
   uint64_t busyUntil_ = 0;
   std::vector<BitFlip> flips_;
 

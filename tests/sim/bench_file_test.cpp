@@ -68,6 +68,14 @@ TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
   EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x3000, flash.begin() + 0x4000), block);
   EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x10000u);
 
+  // The status register is non-volatile as well: block protection stays set across runs.
+  xu = Xu();
+  for (auto [reg, value] : {std::pair<uint16_t, uint8_t>{0x2020, 0x80}, {0x2025, 0}, {0x2022, 0x06}, {0x2025, 2},
+                            {0x2025, 0}, {0x2022, 0x01}, {0x2022, 0x1C}, {0x2025, 2}})
+    ASSERT_EQ(xu.WriteRegister(reg, value), 0);
+  Reopen();
+  EXPECT_EQ(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.Flash().Status(); }) & 0x1C, 0x1C);
+
   owner_.reset();
   std::filesystem::resize_file(flashFile_, 0x8000);
   std::string error;
