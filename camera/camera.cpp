@@ -10,18 +10,19 @@
 namespace zarvex {
 namespace {
 
-// The handle checks every facade starts with; a null pExt fails without a log line.
-bool HandReady(const camera* cam, Status* s) {
-  if (!cam->hand) {
-    LOG_ERR("hand is NULL\r\n");
-    *s = status::kPointer;
-    return false;
-  }
-  if (!cam->hand->pExt) {
-    *s = status::kPointer;
-    return false;
-  }
+// The handle checks every chip facade starts with (a null pExt fails without a log line),
+// then the operation on the core that serves the camera's chip.
+bool HandMissing(const camera::kData* hand) {
+  if (hand) return false;
+  LOG_ERR("hand is NULL\r\n");
   return true;
+}
+
+template <class Operation>
+Status OnChipCore(camera::kData* hand, Operation operation) {
+  if (HandMissing(hand)) return status::kPointer;
+  if (!hand->pExt) return status::kPointer;
+  return operation(hand->Core());
 }
 
 }  // namespace
@@ -45,10 +46,7 @@ Status camera::Close() {
 
 // Writes one of the chip's codes; 0x80004005 while it is 'd' (not recognised).
 static Status CopyChipCode(camera::kData* hand, bool sub, char* out) {
-  if (!hand) {
-    LOG_ERR("hand is NULL\r\n");
-    return status::kPointer;
-  }
+  if (HandMissing(hand)) return status::kPointer;
   if (!out) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
@@ -63,63 +61,46 @@ Status camera::Get_ASICType(char* chipCode) { return CopyChipCode(hand, false, c
 Status camera::Get_ASICSubType(char* subCode) { return CopyChipCode(hand, true, subCode); }
 
 Status camera::GetRegister(uint16_t address, uint8_t* value) {
-  Status s;
-  return HandReady(this, &s) ? hand->Core().ReadRegister(address, value) : s;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.ReadRegister(address, value); });
 }
 
 Status camera::SetRegister(uint16_t address, uint8_t value) {
-  Status s;
-  return HandReady(this, &s) ? hand->Core().WriteRegister(address, value) : s;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.WriteRegister(address, value); });
 }
 
 Status camera::GetSensorRegister(uint16_t address, uint16_t* value) {
-  Status s;
-  return HandReady(this, &s) ? hand->Core().ReadSensorRegister(address, value) : s;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.ReadSensorRegister(address, value); });
 }
 
 Status camera::SetSensorRegister(uint16_t address, uint16_t value) {
-  Status s;
-  return HandReady(this, &s) ? hand->Core().WriteSensorRegister(address, value) : s;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.WriteSensorRegister(address, value); });
 }
 
 Status camera::Get_FlashType(uint8_t* type) {
-  Status s;
-  return HandReady(this, &s) ? hand->Core().Get_FlashType(type) : s;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.Get_FlashType(type); });
 }
 
 Status camera::Get_FlashSize(uint8_t type, uint32_t* size) {
-  Status s;
-  return HandReady(this, &s) ? hand->Core().GetFlashSizeAndName(type, size, nullptr) : s;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, size, nullptr); });
 }
 
 Status camera::Get_FlashTypeName(uint8_t type, char* name30) {
-  Status s;
-  if (!HandReady(this, &s)) return s;
   uint32_t size = 0;
-  return hand->Core().GetFlashSizeAndName(type, &size, name30);
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, &size, name30); });
 }
 
 Status camera::Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass) {
-  if (!hand) {
-    LOG_ERR("hand is NULL\r\n");
-    return status::kPointer;
-  }
+  if (HandMissing(hand)) return status::kPointer;
   return GetCameraInformationOS(hand->devicePath, hand->friendlyName, location, setupClass);
 }
 
 Status camera::GetDescriptorString(char* manufacturer, char* product, char* serial) {
-  if (!hand) {
-    LOG_ERR("hand is NULL\r\n");
-    return status::kPointer;
-  }
+  if (HandMissing(hand)) return status::kPointer;
   return GetDescriptorStringOfCamera(hand->devicePath, hand->friendlyName, manufacturer, product, serial);
 }
 
 Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length) {
-  if (!hand) {
-    LOG_ERR("hand is NULL\r\n");
-    return status::kPointer;
-  }
+  if (HandMissing(hand)) return status::kPointer;
   return zarvex::Get_information_BIN(identity, image, length);
 }
 
