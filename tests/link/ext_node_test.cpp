@@ -1,5 +1,6 @@
-// The extension-unit transport against a scripted topology: the request block on the wire,
-// the get-length rule, and node discovery (GUID order, not-ready retries, absent nodes).
+// The extension-unit transport against a scripted filter, for what a bench camera never
+// answers: the request block itself, a length query that succeeds without a length, and a
+// node that never becomes ready.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -114,45 +115,12 @@ TEST_F(ExtNodeTest, GetLengthReportsOnlyTheMoreDataAnswer) {
   EXPECT_EQ(length, 7u);
 }
 
-TEST_F(ExtNodeTest, SecondGuidIsTriedAfterTheFirstFailsOnEveryNode) {
-  filter->nodes = {ScriptedNode{.xuGuid = xu::SecondXuGuid(), .length = 1},
-                   ScriptedNode{.type = Guid{}, .xuGuid = xu::FirstXuGuid()},
-                   ScriptedNode{.xuGuid = xu::SecondXuGuid()}};
-  ASSERT_EQ(device.BindXU(filter.get(), 2, 2), status::kOk);
-  EXPECT_EQ(device.XuGuid(), xu::SecondXuGuid());
-  EXPECT_EQ(device.NodeId(), 2u);
-  // Both device-specific nodes were asked under the first GUID before the second was tried.
-  ASSERT_EQ(filter->requests.size(), 4u);
-  EXPECT_TRUE(std::equal(filter->requests[1].begin(), filter->requests[1].begin() + 16,
-                         xu::FirstXuGuid().bytes.begin()));
-  EXPECT_TRUE(std::equal(filter->requests[2].begin(), filter->requests[2].begin() + 16,
-                         xu::SecondXuGuid().bytes.begin()));
-}
-
-TEST_F(ExtNodeTest, NotReadyNodeIsFoundAfterOnePausePerNotReadyAnswer) {
-  filter->nodes = {ScriptedNode{.notReadyAnswers = 3}};
-  const uint64_t before = Clock().SleptMilliseconds();
-  ASSERT_EQ(device.BindXU(filter.get(), 2, 2), status::kOk);
-  EXPECT_EQ(Clock().SleptMilliseconds() - before, 3u * 20u);
-  EXPECT_EQ(filter->requests.size(), 4u);
-}
-
 TEST_F(ExtNodeTest, NodeThatStaysNotReadyIsGivenUp) {
   filter->nodes = {ScriptedNode{.notReadyAnswers = -1}};
   device.SetXuGuid(xu::FirstXuGuid());
   const uint64_t before = Clock().SleptMilliseconds();
   EXPECT_EQ(device.FindXUNode(filter.get(), 2, 2), status::kNothingToDo);
   EXPECT_EQ(Clock().SleptMilliseconds() - before, uint64_t{ExtNode::kNotReadyRetryLimit} * 20u);
-}
-
-TEST_F(ExtNodeTest, TopologyWithoutDeviceSpecificNodesFindsNothing) {
-  filter->nodes = {ScriptedNode{.type = Guid{}}, ScriptedNode{.type = Guid{}}};
-  EXPECT_EQ(device.BindXU(filter.get(), 2, 2), status::kNothingToDo);
-  ExtNode uart(filter), i2c(filter);
-  EXPECT_EQ(uart.BindUART(filter.get()), status::kNothingToDo);
-  EXPECT_EQ(i2c.BindI2C(filter.get()), status::kNothingToDo);
-  EXPECT_FALSE(uart.HasControl());  // a node that is not found gives its control back
-  EXPECT_TRUE(filter->requests.empty());
 }
 
 TEST_F(ExtNodeTest, FindNodeMatchesTheNodeAnsweringItsGuid) {
