@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace zarvex::sim {
@@ -126,14 +128,73 @@ struct Context {
   std::set<std::string> ids;
 };
 
+IdAnswer ParseAnswer(const json& j, const std::string& field) {
+  IdAnswer a;
+  if (j.is_null()) return a;  // the part does not answer this command
+  const std::string text = Text(j, field);
+  unsigned b[3];
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%2x %2x %2x%n", &b[0], &b[1], &b[2], &used) != 3 || static_cast<size_t>(used) != text.size())
+    throw FieldError(field, "expected three hexadecimal bytes such as \"C8 40 16\"");
+  a.present = true;
+  a.bytes = {static_cast<uint8_t>(b[0]), static_cast<uint8_t>(b[1]), static_cast<uint8_t>(b[2])};
+  return a;
+}
+
 void ParseFlash(const json& j, const std::string& path, CameraConfig* cam, const Context& ctx) {
-  Object(j, path, {"part", "file", "status", "status2", "writeProtect", "bitFlips"});
+  Object(j, path, {"part", "file", "status", "status2", "writeProtect", "bitFlips", "name", "size", "class", "jedec",
+                   "manufacturerDevice", "signature", "statusBytes", "pageSize", "commands"});
   if (!j.contains("part")) throw FieldError(Join(path, "part"), "missing");
   const json& part = j["part"];
   const std::string partText = part.is_string() ? part.get<std::string>() : std::to_string(Number(part, Join(path, "part"), 255));
-  auto info = FindFlashPart(partText);
-  if (!info) throw FieldError(Join(path, "part"), "unknown flash part \"" + partText + "\"");
-  cam->flash = *info;
+  if (partText == "custom") {
+    // A part outside the table (for extension flash files): 128 KiB, class 0, no answers
+    // unless the fields below say otherwise.
+    cam->flash = FlashPartInfo{};
+    cam->flash.name = "custom";
+    cam->flash.size = 0x20000;
+  } else if (auto info = FindFlashPart(partText)) {
+    cam->flash = *info;
+  } else {
+    throw FieldError(Join(path, "part"), "unknown flash part \"" + partText + "\"");
+  }
+  FlashPartInfo& f = cam->flash;
+  if (j.contains("name")) f.name = Text(j["name"], Join(path, "name"));
+  if (j.contains("size")) {
+    f.size = static_cast<uint32_t>(Number(j["size"], Join(path, "size"), 0x4000000));
+    if (f.size < 0x1000 || (f.size & (f.size - 1))) throw FieldError(Join(path, "size"), "a power of two from 4096 on");
+  }
+  if (j.contains("class")) {
+    f.commandClass = static_cast<uint8_t>(Number(j["class"], Join(path, "class"), 10));
+    if (f.commandClass == 7 || f.commandClass == 8 || f.commandClass == 9)
+      throw FieldError(Join(path, "class"), "no command class " + std::to_string(f.commandClass));
+  }
+  if (j.contains("jedec")) f.jedec = ParseAnswer(j["jedec"], Join(path, "jedec"));
+  if (j.contains("manufacturerDevice")) f.manufacturerDevice = ParseAnswer(j["manufacturerDevice"], Join(path, "manufacturerDevice"));
+  if (j.contains("signature")) f.signature = ParseAnswer(j["signature"], Join(path, "signature"));
+  if (j.contains("commands")) {
+    // The instructions the part understands, in table order (READ .. WRSR), FF for none.
+    const std::string field = Join(path, "commands");
+    std::istringstream in(Text(j["commands"], field));
+    CommandSet set = ClassCommandSet(f.commandClass);
+    std::string byte;
+    size_t n = 0;
+    while (in >> byte) {
+      if (n == 12 || byte.size() > 2 || byte.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        throw FieldError(field, "expected twelve hexadecimal bytes, READ to WRSR");
+      set[n++] = static_cast<uint8_t>(std::stoul(byte, nullptr, 16));
+    }
+    if (n != 12) throw FieldError(field, "expected twelve hexadecimal bytes, READ to WRSR");
+    f.commands = set;
+  }
+  if (j.contains("statusBytes")) {
+    f.statusBytes = static_cast<uint8_t>(Number(j["statusBytes"], Join(path, "statusBytes"), 2));
+    if (f.statusBytes == 0) throw FieldError(Join(path, "statusBytes"), "1 or 2");
+  }
+  if (j.contains("pageSize")) {
+    f.pageSize = static_cast<uint32_t>(Number(j["pageSize"], Join(path, "pageSize"), 256));
+    if (f.pageSize != 32 && f.pageSize != 256) throw FieldError(Join(path, "pageSize"), "32 or 256");
+  }
   if (j.contains("file")) {
     const std::string f = Text(j["file"], Join(path, "file"));
     if (f.empty()) throw FieldError(Join(path, "file"), "empty");

@@ -36,6 +36,7 @@ struct FlashPartInfo {
   IdAnswer signature;          // answer to 0xAB (after three dummy bytes)
   uint8_t statusBytes = 1;     // width of the status register
   uint32_t pageSize = 256;
+  std::optional<CommandSet> commands;  // the part's own instructions, when not its class's
 };
 
 // By name (case-insensitive) or by type number written as a decimal text.

@@ -9,7 +9,7 @@ constexpr uint8_t kJedecId = 0x9F, kManufacturerDeviceId = 0x90, kSignature = 0x
 }
 
 SpiFlash::SpiFlash(const FlashPartInfo& info, DeviceTime* time)
-    : info_(info), time_(time), commands_(ClassCommandSet(info.commandClass)), memory_(info.size, 0xFF),
+    : info_(info), time_(time), commands_(info.commands.value_or(ClassCommandSet(info.commandClass))), memory_(info.size, 0xFF),
       mask_(info.size - 1), page_(info.pageSize, 0xFF) {}
 
 void SpiFlash::Select() {

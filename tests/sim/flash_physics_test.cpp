@@ -150,5 +150,24 @@ TEST_F(FlashTest, MemoryWindowAnswersFlashBytesReversed) {
   EXPECT_EQ(word, (std::vector<uint8_t>{bytes[3], bytes[2], bytes[1], bytes[0]}));
 }
 
+TEST_F(FlashTest, CustomPartAnswersAndUnderstandsOnlyItsOwnInstructions) {
+  Open("5306", R"({"part": "custom", "jedec": "C8 40 16", "size": "0x400000",
+                   "commands": "03 0B 05 06 04 D7 D8 C7 02 FF FF 01"})");
+  ASSERT_EQ(xu_.Set(7, {13}), 0);
+  ASSERT_EQ(xu_.Set(8, {0x9F}), 0);
+  std::vector<uint8_t> answer(3);
+  ASSERT_EQ(xu_.Get(23, &answer), 0);
+  EXPECT_EQ(answer, (std::vector<uint8_t>{0xC8, 0x40, 0x16}));
+  EXPECT_EQ(Bench().FlashContents(0).size(), 0x400000u);
+  xu_.UploadCommands(kClass0Commands);
+  ASSERT_EQ(xu_.Set32(14, 0x3FF000), 0);
+  ASSERT_EQ(xu_.Set(15, Block(4096, 4)), 0);
+  ASSERT_EQ(xu_.Set32(13, 0x3FF000), 0);
+  EXPECT_EQ(Flash(0x3FF000, 4096), Block(4096, 4)) << "0x20 is not this part's sector erase";
+  xu_.UploadCommands(kClass2Commands);
+  ASSERT_EQ(xu_.Set32(13, 0x3FF000), 0);
+  EXPECT_EQ(Flash(0x3FF000, 4096), std::vector<uint8_t>(4096, 0xFF));
+}
+
 }  // namespace
 }  // namespace zarvex::test
