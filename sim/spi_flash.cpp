@@ -198,7 +198,6 @@ void SpiFlash::Execute() {
       StartBusy(t.byteProgramMicros);
     }
   }
-  lastExecuted_ = op;
 }
 
 void SpiFlash::ProgramPage() {

@@ -82,7 +82,6 @@ class SpiFlash {
   bool selected_ = false;
   Phase phase_ = Phase::Opcode;
   uint8_t opcode_ = 0;
-  uint8_t lastExecuted_ = 0;
   int addressBytes_ = 0;
   uint32_t address_ = 0;
   uint32_t dataCount_ = 0;

@@ -136,7 +136,10 @@ TEST_F(UsbTreeTest, LeavingAndComingBackIsAnnounced) {
   platform::GetServices().notifier->Subscribe(
       [&](platform::DeviceChange c, const std::string& path) { changes.emplace_back(c, path); });
   XuClient xu = Xu(0);
-  Bench().WithCamera(0, [](sim::SimCamera& c) { c.AddFault({std::nullopt, std::nullopt, 2, 1, 0, true, 0}); });
+  sim::FaultRule cut;  // the second request from now on loses the power
+  cut.nth = 2;
+  cut.dropOff = true;
+  Bench().WithCamera(0, [&](sim::SimCamera& c) { c.AddFault(cut); });
   EXPECT_EQ(xu.WriteRegister(0x2000, 1), hr::kDeviceGone);
   std::vector<uint8_t> value(1);
   EXPECT_EQ(xu.Get(3, &value), hr::kDeviceGone) << "still gone";
