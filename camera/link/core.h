@@ -119,6 +119,8 @@ class core {
     return Checked(pExt->GetXU(selector, length, data));
   }
   Status SetAddress(uint32_t selector, uint32_t address);
+  // A register write whose failure the caller returns without a log line of its own.
+  Status WriteRegisterUnlogged(uint16_t address, uint8_t value);
   Status SetByte(uint32_t selector, uint8_t value) { return SetBytes(selector, 1, &value); }
   Status QueryLength(uint32_t selector, uint32_t* length);
   // Reads the signature and header pointer of the image in flash; *valid is false without it.

@@ -48,6 +48,14 @@ Status core::WriteRegister(uint16_t address, uint8_t value) {
   return SetBytes(xu::XU_ISP_REGISTER_VALUE, 1, &value);
 }
 
+Status core::WriteRegisterUnlogged(uint16_t address, uint8_t value) {
+  if (!CheckExt()) return status::kPointer;
+  uint8_t a[2];
+  PutLittleEndian16(a, address);
+  if (Status s = pExt->SetXU(xu::XU_ISP_REGISTER_ADDRESS, 2, a)) return s;
+  return pExt->SetXU(xu::XU_ISP_REGISTER_VALUE, 1, &value);
+}
+
 Status core::ReadSensorRegister(uint16_t address, uint16_t* value) {
   if (!CheckExt()) return status::kPointer;
   if (!value) {

@@ -106,7 +106,8 @@ Status core::SpiPageProgram(const SpiPageRecord& record) {
     LOG_STATUS(status::kInvalidArg);
     return status::kInvalidArg;
   }
-  if (Status s = WriteRegister(isp_reg::kSpiEngineEnable, isp_reg::kSpiEngineOn)) return s;
+  // The page program's own engine switch fails without a log line.
+  if (Status s = WriteRegisterUnlogged(isp_reg::kSpiEngineEnable, isp_reg::kSpiEngineOn)) return s;
   if (Status s = SpiWriteEnable()) return s;
   if (Status s = SelectFlash()) return s;
   if (Status s = SpiShift(kPageProgram)) return s;
