@@ -8,6 +8,7 @@
 
 #include "camera/link/isp_registers.h"
 #include "link/core_bench_fixture.h"
+#include "platform/os/clock.h"
 
 namespace zarvex::test {
 namespace {
@@ -105,6 +106,31 @@ TEST_F(CoreBenchTest, PageProgramThroughTheEngineReadsBackAndLeavesTheEngineOff)
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.back(), (std::pair<uint16_t, uint8_t>{0x2020, 0}));
   EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), Flash().begin() + 0x2010));
+}
+
+// A flash whose write-in-progress bit never clears (every register reads 0x01).
+class StuckBusyControl : public platform::KsControl {
+ public:
+  uint64_t requests = 0;
+  Status KsProperty(const uint8_t*, uint32_t, uint8_t* data, uint32_t length, uint32_t*) override {
+    ++requests;
+    if (data && length == 1) data[0] = 0x01;
+    return status::kOk;
+  }
+};
+
+TEST(SpiWaitReady, PartThatStaysBusyIsGivenUpAfterTheBound) {
+  auto control = std::make_shared<StuckBusyControl>();
+  ExtDevice device(control);
+  core context;
+  context.pExt = &device;
+  auto& clock = dynamic_cast<platform::VirtualClock&>(platform::GetClock());
+  const uint64_t before = clock.SleptMilliseconds();
+  uint8_t statusByte = 0;
+  EXPECT_EQ(context.SpiWaitReady(&statusByte), status::kTimeout);
+  EXPECT_EQ(statusByte, 0x01);
+  EXPECT_EQ(clock.SleptMilliseconds() - before, core::kSpiWaitReadyLimit - core::kSpiWaitReadyFastPolls);
+  EXPECT_EQ(context.SpiWriteStatus(0x00, 0), status::kTimeout);
 }
 
 }  // namespace
