@@ -7,6 +7,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "platform/os/clock.h"
 #include "sim/usb_identity.h"
 
@@ -61,6 +65,13 @@ std::unique_ptr<Bench> Bench::Open(const std::string& path, std::string* error) 
   if (!ParseBenchText(text, path, folder, p.stem().string() + "-", &d, error)) return nullptr;
   std::unique_ptr<Bench> bench(new Bench());
   bench->path_ = path;
+  // One open bench per bench file, in this process or any other: two would each write their
+  // own flash contents back over the other's.
+  bench->lockFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (bench->lockFd_ < 0 || ::flock(bench->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    *error = path + ": the bench is already open (in this or another program)";
+    return nullptr;
+  }
   if (!bench->Build(d, error)) return nullptr;
   return bench;
 }
@@ -68,6 +79,7 @@ std::unique_ptr<Bench> Bench::Open(const std::string& path, std::string* error) 
 Bench::~Bench() {
   std::string ignored;
   Flush(&ignored);
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool Bench::Build(const BenchDescription& d, std::string* error) {

@@ -107,6 +107,7 @@ class Bench {
   std::vector<CameraPlace> places_;
   std::vector<OtherCaptureDevice> others_;
   uint64_t realStart_ = 0;
+  int lockFd_ = -1;  // holds the bench file's lock while the bench is open
 
   mutable std::mutex mutex_;
   DeviceTime time_;

@@ -78,9 +78,12 @@ TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
   Reopen();
   EXPECT_EQ(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.Flash().Status(); }) & 0x1C, 0x1C);
 
+  std::string error;
+  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr) << "a second bench over the same files";
+  EXPECT_EQ(error, path_ + ": the bench is already open (in this or another program)");
+
   owner_.reset();
   std::filesystem::resize_file(flashFile_, 0x8000);
-  std::string error;
   EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
   EXPECT_EQ(error.rfind(flashFile_ + ": holds 32768 bytes", 0), 0u) << error;
   EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x8000u) << "never truncated or rewritten";
