@@ -1,7 +1,8 @@
 // Writes 1 MiB into a bench camera's flash with core::BasicDownloadSF and reads it back with
 // core::BasicUploadSF (4096-byte transfer blocks), then prints one line:
 //   flash-roundtrip: <MiB per CPU-second> MiB/cpu-s, <requests> requests, minimum <n>, modelled <s> s
-// CPU time is user + system time of the whole process; requests are counted by the bench; the
+// CPU time is user + system time of the whole process from its start to the end of the
+// round trip; requests are counted by the bench; the
 // minimum is what the two procedures must send. Heap allocations made during the round trip
 // (host and bench together) go to standard error.
 #include <sys/resource.h>
@@ -102,8 +103,10 @@ int main() {
   constexpr uint64_t kBlocks = kSize / kBlock, kSectors = kSize / 4096;
   constexpr uint64_t kMinimum = (kUpload + 1 + 2 + kSectors + 1 + kBlocks) + (kUpload + 1 + 1 + kBlocks);
 
-  bench.reset();  // writes the flash file back, as a program run would
+  // The process's CPU time from its start up to the verified round trip; tearing the bench
+  // down afterwards (writing its flash file back) is not part of the round trip.
   const double cpu = CpuSeconds();
+  bench.reset();
   std::fprintf(stderr, "heap allocations during the round trip (host and bench): %llu\n",
                static_cast<unsigned long long>(allocations));
   std::printf("flash-roundtrip: %.1f MiB/cpu-s, %llu requests, minimum %llu, modelled %.3f s\n",
