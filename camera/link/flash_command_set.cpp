@@ -12,12 +12,15 @@ constexpr Set kSectorEraseD7{{0x03, 0x0B, 0x05, 0x06, 0x04, 0xD7, 0xD8, 0xC7, 0x
 constexpr Set kNoChipErase{{0x03, 0x0B, 0x05, 0x06, 0x04, 0x20, 0xD8, 0xFF, 0x02, 0xFF, 0xFF, 0x01, 0x00}};
 constexpr Set kPage32{{0x03, 0x0B, 0x05, 0x06, 0x04, 0x20, 0xD8, 0xC7, 0x02, 0xFF, 0xFF, 0x01, 0x02}};
 
-// Classes 0, 3 and 4 keep separate copies with equal contents: only the class-0 copy is
-// rewritten for extension flashes.
-constexpr std::array<Set, flash_class::kBuiltInSets> kShipped{kStandard, kSst,     kSectorEraseD7, kStandard,
-                                                              kStandard, kNoChipErase, kPage32};
+// Classes 0, 3 and 4 keep separate copies with equal contents. Extension flashes (class 10)
+// start from the same contents in a copy of their own: their file's instructions rewrite it,
+// and a part of the table uploaded afterwards must still get its own erase and program
+// instructions, or a later download on another camera would erase nothing or too much.
+constexpr size_t kExtensionSlot = flash_class::kBuiltInSets;
+constexpr std::array<Set, flash_class::kBuiltInSets + 1> kShipped{kStandard, kSst,         kSectorEraseD7, kStandard,
+                                                                  kStandard, kNoChipErase, kPage32,        kStandard};
 
-std::array<Set, flash_class::kBuiltInSets> g_sets = kShipped;
+std::array<Set, flash_class::kBuiltInSets + 1> g_sets = kShipped;
 
 }  // namespace
 
@@ -33,6 +36,7 @@ int FlashCommandClassOf(uint8_t flashType) {
 }
 
 FlashCommandSet& BuiltInFlashCommandSet(int flashClass) {
+  if (flashClass == flash_class::kExtension) return g_sets[kExtensionSlot];
   if (flashClass < 0 || flashClass >= flash_class::kBuiltInSets) flashClass = 0;
   return g_sets[static_cast<size_t>(flashClass)];
 }

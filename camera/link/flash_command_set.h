@@ -33,7 +33,7 @@ struct FlashCommandSet {
 };
 
 namespace flash_class {
-inline constexpr int kExtension = 10;  // a part described by an extension file; uses set 0
+inline constexpr int kExtension = 10;  // a part described by an extension file; a copy of set 0
 inline constexpr int kBuiltInSets = 7;  // classes 0..6 have their own set
 }  // namespace flash_class
 
@@ -43,8 +43,8 @@ inline constexpr uint8_t kExtensionFlashType = 75;
 // The command-set class of a flash type: 0..6 or 10.
 int FlashCommandClassOf(uint8_t flashType);
 
-// The process-wide, writable built-in set of a class; class 10 and classes without a set of
-// their own give the class-0 set, which extension flashes rewrite.
+// The process-wide, writable built-in set of a class. Class 10 has its own copy of the class-0
+// contents, which extension flashes rewrite; classes without a set of their own give set 0.
 FlashCommandSet& BuiltInFlashCommandSet(int flashClass);
 // Puts every built-in set back to its shipped contents (a new process starts this way).
 void RestoreBuiltInFlashCommandSets();

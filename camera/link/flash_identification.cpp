@@ -228,9 +228,10 @@ Status UpdateFlashCommand(core& context, FlashIdState& state, uint8_t type, cons
     if (s != status::kOk) return Logged(s);
     if (record.Id() == flash_id::kNotIdentified) return kExtensionRecordUnset;
     // READ stays 0x03; every other instruction comes from the file.
-    FlashCommandSet& shared = BuiltInFlashCommandSet(flash_class::kExtension);
-    for (size_t i = FlashCommandSet::kFastRead; i < FlashCommandSet::kEntryCount; ++i) shared[i] = record.commands[i];
-    set = shared;
+    // The extension set stays as its file wrote it for the rest of the process.
+    FlashCommandSet& extension = BuiltInFlashCommandSet(flash_class::kExtension);
+    for (size_t i = FlashCommandSet::kFastRead; i < FlashCommandSet::kEntryCount; ++i) extension[i] = record.commands[i];
+    set = extension;
   }
 
   LOG_DBG("Update flash command\r\n");

@@ -134,13 +134,15 @@ TEST_F(CoreBenchTest, CommandUploadSendsTheClassSetAndExtensionFlashesUseTheRewr
   struct Restore {
     ~Restore() { RestoreBuiltInFlashCommandSets(); }
   } restore;
-  FlashCommandSet& classZero = BuiltInFlashCommandSet(0);
-  classZero[FlashCommandSet::kSectorErase] = 0x81;
-  classZero[FlashCommandSet::kProgramMode] = 0x02;
-  const std::vector<uint8_t> rewritten(classZero.entries.begin(), classZero.entries.end());
+  // What an extension part's file writes reaches type 75 only: a part of the table keeps its
+  // own erase instruction after an extension part was served.
+  FlashCommandSet& extension = BuiltInFlashCommandSet(10);
+  extension[FlashCommandSet::kSectorErase] = 0x81;
+  extension[FlashCommandSet::kProgramMode] = 0x02;
+  const std::vector<uint8_t> rewritten(extension.entries.begin(), extension.entries.end());
   EXPECT_EQ(uploaded(75), rewritten);
-  EXPECT_EQ(uploaded(1), rewritten);
-  EXPECT_NE(uploaded(69), rewritten) << "class 3 keeps its own copy";
+  EXPECT_EQ(uploaded(1)[FlashCommandSet::kSectorErase], 0x20);
+  EXPECT_EQ(uploaded(69)[FlashCommandSet::kSectorErase], 0x20);
   RestoreBuiltInFlashCommandSets();
   EXPECT_EQ(uploaded(75)[FlashCommandSet::kSectorErase], 0x20);
 }

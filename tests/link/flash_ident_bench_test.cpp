@@ -168,6 +168,10 @@ TEST_F(FlashIdentBench, ExtensionPartsUploadTheirOwnInstructions) {
   ASSERT_EQ(UpdateFlashCommand(cam.context, state, 65, nullptr), 0);
   EXPECT_EQ(cam.camera->Controller().Table()[sim::kSectorErase], 0xD7);  // class 2
   EXPECT_EQ(cam.camera->Controller().Table()[sim::kProgramMode], 0x00);
+  // The extension part's instructions do not leak into the class-0 parts of the table.
+  ASSERT_EQ(UpdateFlashCommand(cam.context, state, 17, nullptr), 0);
+  EXPECT_EQ(cam.camera->Controller().Table()[sim::kSectorErase], 0x20);
+  EXPECT_EQ(cam.camera->Controller().Table()[sim::kBlockErase], 0xD8);
 }
 
 TEST_F(FlashIdentBench, ExtensionUploadRefusesAnUnmatchedOrUnsetRecord) {
