@@ -19,6 +19,7 @@
 #include "camera/image/image_identity.h"
 #include "camera/image/image_limits.h"
 #include "camera/image/image_strings.h"
+#include "cli/cli_text.h"
 #include "cli/commands.h"
 
 namespace zarvex::cli {
@@ -26,11 +27,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string Hex(uint64_t value, int digits) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-  return text;
-}
 
 // Reads a whole file, refusing one above the image limit before reading it.
 Status ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -63,20 +59,6 @@ const char* FwTypeName(uint8_t type) {
   }
 }
 
-// Image texts are single-byte (Latin-1); JSON and terminals want UTF-8.
-std::string Latin1ToUtf8(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // A value read by a library call, or null when the call failed. The call runs first: the
 // value is read only after it has filled it.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "build_keys.h"
+#include "camera/link/block_cipher.h"
 #include "camera/image/image_limits.h"
 #include "camera/link/byte_order.h"
 #include "camera/link/trace_log.h"
@@ -28,25 +29,9 @@ void Sha256(const uint8_t* data, size_t size, uint8_t digest[kDigestSize]) {
   EVP_Digest(data, size, digest, &len, EVP_sha256(), nullptr);
 }
 
-// AES-192-CBC with a zero IV over whole blocks; both ranges must hold WholeBlocks(size) bytes.
+// The firmware key's cipher over whole blocks; both ranges must hold WholeBlocks(size) bytes.
 bool Cipher(bool encrypt, const uint8_t* in, uint8_t* out, size_t size) {
-  const size_t total = WholeBlocks(size);
-  if (total == 0) return true;
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  const uint8_t iv[kBlock] = {};
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_192_cbc(), nullptr, build_keys::kFirmwareKey, iv, encrypt ? 1 : 0) != 1) {
-    return false;
-  }
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  // EVP takes int lengths; images are far below that, but feed it in bounded pieces anyway.
-  constexpr size_t kChunk = size_t{1} << 30;
-  for (size_t done = 0; done < total;) {
-    const size_t piece = std::min(kChunk, total - done);
-    int written = 0;
-    if (EVP_CipherUpdate(ctx.get(), out + done, &written, in + done, static_cast<int>(piece)) != 1) return false;
-    done += piece;
-  }
-  return true;
+  return Aes192CbcZeroIv(build_keys::kFirmwareKey, encrypt, in, out, WholeBlocks(size));
 }
 
 }  // namespace
