@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/os/clock.h"
@@ -20,7 +21,10 @@ LogCallback g_storedCallback = nullptr;
 int g_storedLevel = 0;
 bool g_levelStored = false;
 
-bool EndsWithNewline(const std::string& s) { return !s.empty() && s.back() == '\n'; }
+bool EndsWithNewline(const char* s) {
+  size_t n = std::strlen(s);
+  return n > 0 && s[n - 1] == '\n';
+}
 
 }  // namespace
 
@@ -31,6 +35,15 @@ CDebugMessage::CDebugMessage() {
   debuggerMask_ = platform::GetPrivateProfileInt("DBG", "Dbg_Print_d", 12, ini);
   fileSink_ = platform::GetPrivateProfileInt("SETTING", "LogToTemp", 0, ini) != 0;
   for (int bit = 0; bit < 7; ++bit) categories_[bit] = fileSink_ && (callbackMask_ & (1 << bit)) != 0;
+  // With the file sink the logs go to the temporary directory, unless its path is unusable.
+  logDir_ = programDir_;
+  if (fileSink_) {
+    std::string tmp = platform::TempDirectory();
+    if (!tmp.empty() && tmp.size() <= 260) {
+      while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
+      logDir_ = tmp;
+    }
+  }
 }
 
 CDebugMessage* CDebugMessage::Instance() {
@@ -43,46 +56,49 @@ void CDebugMessage::Destroy() { g_instance.reset(); }
 void CDebugMessage::PrintCallback(int mask, const char* tag, const char* text) {
   if (!callback_ || mask == 0) return;
   if ((mask & callbackMask_) != mask) return;
-  std::string line = std::string(tag) + " " + text;
-  if (!EndsWithNewline(text)) line += "\r\n";
-  if (callbackMask_ != 0) callback_(line.c_str());
+  char line[kBufferSize + 16];
+  std::snprintf(line, sizeof line, "%s %s%s", tag, text, EndsWithNewline(text) ? "" : "\r\n");
+  if (callbackMask_ != 0) callback_(line);
 }
 
-std::string CDebugMessage::FilePathFor(int mask) const {
-  std::string dir = programDir_;
-  if (fileSink_) {
-    std::string tmp = platform::TempDirectory();
-    if (!tmp.empty() && tmp.size() <= 260) {
-      dir = tmp;
-      while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    }
-  }
+// The log file of a mask in the log directory, or "" for a mask without a file. Built in the
+// caller's buffer: the file sink runs for every statement and allocates nothing.
+const char* CDebugMessage::FilePathFor(int mask, char* path, size_t capacity) const {
+  const char* name = nullptr;
   switch (mask) {
-    case 1: case 2: case 4: case 8: case 16: case 32: return dir + "/" + kLogFileName;
-    case 64: return dir + "/" + kTraceFileName;
-    default: return {};
+    case 1: case 2: case 4: case 8: case 16: case 32: name = kLogFileName; break;
+    case 64: name = kTraceFileName; break;
+    default: return "";
   }
+  std::snprintf(path, capacity, "%s/%s", logDir_.c_str(), name);
+  return path;
 }
 
 void CDebugMessage::PrintFile(int mask, const char* tag, const char* text) {
   platform::LocalTime t = platform::GetClock().GetLocalTime();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u", t.hour, t.minute, t.second, t.milliseconds);
-  std::string line = std::string(tag) + "[" + stamp + "] " + text;
-  if (!EndsWithNewline(line)) line += "\r\n";
-
-  const std::string path = FilePathFor(mask);
-  if (!path.empty()) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > kLogFileLimit) std::remove(path.c_str());
+  char line[kBufferSize + 64];
+  int n = std::snprintf(line, sizeof line, "%s[%02u:%02u:%02u.%03u] %s", tag, t.hour, t.minute, t.second,
+                        t.milliseconds, text);
+  size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 3);
+  if (length == 0 || line[length - 1] != '\n') {
+    line[length++] = '\r';
+    line[length++] = '\n';
   }
-  if ((mask & debuggerMask_) == mask) platform::OutputDebugString(line.c_str());
+  line[length] = '\0';
 
-  if (!fileSink_ || path.empty() || mask == 0) return;
+  char pathBuffer[kPathCapacity];
+  const char* path = FilePathFor(mask, pathBuffer, sizeof pathBuffer);
+  if (*path) {
+    struct stat st {};
+    if (::stat(path, &st) == 0 && st.st_size > kLogFileLimit) std::remove(path);
+  }
+  if ((mask & debuggerMask_) == mask) platform::OutputDebugString(line);
+
+  if (!fileSink_ || !*path || mask == 0) return;
   for (int bit = 0; bit < 7; ++bit)
     if ((mask & (1 << bit)) && !categories_[bit]) return;
-  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {  // a directory we cannot write is skipped
-    std::fwrite(line.data(), 1, line.size(), f);
+  if (std::FILE* f = std::fopen(path, "ab")) {  // a directory we cannot write is skipped
+    std::fwrite(line, 1, length, f);
     std::fclose(f);
   }
 }

@@ -50,8 +50,9 @@ class CDebugMessage {
   bool FileSinkEnabled() const { return fileSink_; }
 
  private:
+  static constexpr size_t kPathCapacity = 4096;
   CDebugMessage();
-  std::string FilePathFor(int mask) const;
+  const char* FilePathFor(int mask, char* path, size_t capacity) const;
 
   char buffer_[kBufferSize] = {};
   LogCallback callback_ = nullptr;
@@ -60,6 +61,7 @@ class CDebugMessage {
   bool fileSink_ = false;
   bool categories_[7] = {};
   std::string programDir_;
+  std::string logDir_;  // chosen once, with the settings
 };
 
 namespace trace {
