@@ -1,0 +1,66 @@
+// zarvex-cli image: identity of a generated image, and the envelope sealed, opened and damaged.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "image/image_builders.h"
+#include "support/scratch_dir.h"
+
+namespace zarvex {
+namespace {
+
+struct ImageCliRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+ImageCliRun ImageCli(const testing::ScratchDir& dir, const std::string& args) {
+  std::string command = std::string(ZARVEX_CLI) + " image " + args + " >" + dir.File("out") + " 2>" + dir.File("err");
+  int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("out"), dir.Read("err")};
+}
+
+TEST(CliImage, InfoSealOpenRoundTripAndADamagedEnvelope) {
+  testing::ScratchDir dir;
+  const auto bytes = test::FamHPrefixedImage(test::SampleIdentity()).bytes();
+  dir.Write("plain.bin", std::string(bytes.begin(), bytes.end()));
+
+  ImageCliRun plain = ImageCli(dir, "info --json " + dir.File("plain.bin"));
+  ASSERT_EQ(plain.exit, 0) << plain.err;
+  auto info = nlohmann::json::parse(plain.out);
+  EXPECT_EQ(info["envelope"], "none");
+  EXPECT_EQ(info["vid"], "0x1D6B");
+  EXPECT_EQ(info["manufacturer"], "Acme Optics");
+  EXPECT_EQ(info["serial"], "SN0042");
+
+  ASSERT_EQ(ImageCli(dir, "seal " + dir.File("plain.bin") + " " + dir.File("sealed.bin")).exit, 0);
+  EXPECT_NE(dir.Read("sealed.bin"), dir.Read("plain.bin"));
+  ImageCliRun sealed = ImageCli(dir, "info --json " + dir.File("sealed.bin"));
+  ASSERT_EQ(sealed.exit, 0) << sealed.err;
+  auto sealedInfo = nlohmann::json::parse(sealed.out);
+  EXPECT_EQ(sealedInfo["envelope"], "valid");
+  EXPECT_EQ(sealedInfo["imageCode"], info["imageCode"]);
+  EXPECT_EQ(sealedInfo["product"], "Line Cam 2");
+
+  ASSERT_EQ(ImageCli(dir, "open " + dir.File("sealed.bin") + " " + dir.File("opened.bin")).exit, 0);
+  EXPECT_EQ(dir.Read("opened.bin"), dir.Read("plain.bin"));
+
+  std::string damaged = dir.Read("sealed.bin");
+  damaged[damaged.size() / 2] ^= 0x01;
+  dir.Write("damaged.bin", damaged);
+  ImageCliRun bad = ImageCli(dir, "open " + dir.File("damaged.bin") + " " + dir.File("x.bin"));
+  EXPECT_NE(bad.exit, 0);
+  EXPECT_NE(bad.err.find("0x8000FFFF"), std::string::npos) << bad.err;
+  ImageCliRun badInfo = ImageCli(dir, "info --json " + dir.File("damaged.bin"));
+  EXPECT_EQ(nlohmann::json::parse(badInfo.out)["envelope"], "damaged");
+
+  ImageCliRun missing = ImageCli(dir, "info " + dir.File("nope.bin"));
+  EXPECT_NE(missing.exit, 0);
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+}
+
+}  // namespace
+}  // namespace zarvex
