@@ -66,10 +66,23 @@ class CDebugMessage {
 
 namespace trace {
 
+// The part of a source path from the library's own folder on ("camera/link/core.cpp"), so a
+// statement keeps its number wherever the source tree was checked out and built.
+constexpr const char* LibraryRelativePath(const char* file) {
+  constexpr char kFolder[] = "/camera/";
+  const char* relative = file;
+  for (const char* p = file; *p; ++p) {
+    size_t n = 0;
+    while (kFolder[n] && p[n] == kFolder[n]) ++n;
+    if (!kFolder[n]) relative = p + 1;
+  }
+  return relative;
+}
+
 // Statement numbers only identify a statement: a hash of the file name and the line.
 constexpr int StatementNumber(const char* file, int line) {
   uint32_t h = 2166136261u;
-  for (const char* p = file; *p; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
+  for (const char* p = LibraryRelativePath(file); *p; ++p) h = (h ^ static_cast<uint8_t>(*p)) * 16777619u;
   return static_cast<int>((h % 100u) * 1000u + static_cast<uint32_t>(line) % 1000u);
 }
 

@@ -173,6 +173,10 @@ TEST(TraceLogNumbers, StatementsAreNumberedByPosition) {
   EXPECT_NE(a, b);
   EXPECT_NE(a, c);
   EXPECT_LT(a, 100000);
+  // The number of a statement does not depend on where the source tree lies.
+  for (const char* file : {"/work/main/camera/link/core.cpp", "/home/x/camera/camera/link/core.cpp",
+                           "C:/src/zarvex/camera/link/core.cpp"})
+    EXPECT_EQ(trace::StatementNumber(file, 10), a) << file;
 }
 
 }  // namespace
