@@ -83,7 +83,8 @@ bool WriteCopy(const std::string& target, const std::vector<uint8_t>& text) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  const bool written = done == text.size() && ::close(fd) == 0;
+  const bool closed = ::close(fd) == 0;  // closed whether or not the write went through
+  const bool written = done == text.size() && closed;
   if (!written || std::rename(scratch.c_str(), target.c_str()) != 0) {
     std::remove(scratch.c_str());
     return false;

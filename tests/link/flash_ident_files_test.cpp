@@ -1,7 +1,10 @@
 // The part table's matching order and the extension flash files, without a camera.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 
 #include "camera/link/extension_flash.h"
 #include "camera/link/flash_parts.h"
@@ -124,6 +127,37 @@ TEST_F(FlashIdentExtensionFiles, ListStatesAndUncustomisedRecords) {
   EXPECT_EQ(ExtensionFlashCommandExplore(0xC8, 0x40, 0x16, record, &list), static_cast<Status>(0x80004002));
   EXPECT_EQ(record.Id(), flash_id::kNotIdentified);
   EXPECT_STREQ(record.name, "Draft");
+}
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+TEST_F(FlashIdentExtensionFiles, ACopyThatCannotBeWrittenIsLeftOutAndLeavesNothingOpen) {
+  dir_.Extension("part.dat", FlashDescription("Sealed 4M", "C8", "40", "16", "400000"));
+  ExtensionList first;
+  ASSERT_EQ(GetListAndDecrypt(first), 0);  // the copy exists, the log file is opened once
+  ASSERT_EQ(first.size(), 1u);
+
+  // A file-size limit below the copy's length makes its write fail part-way.
+  const size_t before = OpenDescriptors();
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = old;
+  tiny.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  ExtensionList list;
+  const Status s = GetListAndDecrypt(list);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(s, 0);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(OpenDescriptors(), before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.temp_.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind("part.dat.", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(FlashIdentExtensionFiles, DefaultsOfAMinimalDescription) {
