@@ -271,7 +271,12 @@ Status OpenByLocation(camera* cam, Matches matches, bool* found) {
   if (!cam->hand) cam->hand = new camera::kData();
   cam->hand->customPropertyPresent = false;
   std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
-  if (ListVideoInputs(&inputs) != status::kOk) return status::kNoVideoInputs;
+  if (ListVideoInputs(&inputs) != status::kOk) {
+    // A handle kept from an earlier open would still reach its old device.
+    delete cam->hand;
+    cam->hand = nullptr;
+    return status::kNoVideoInputs;
+  }
   for (auto& moniker : inputs) {
     std::string path;
     if (ReadDevicePath(*moniker, &path) != status::kOk) continue;

@@ -2,6 +2,7 @@
 // port and by location, the handle's checks and the dispatch rule.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,18 @@ TEST_F(CameraOpenTest, OpensByLocationTextIgnoringCase) {
 
   camera none;
   EXPECT_EQ(none.VantrelCam_Init_Location("Port_#0099.Hub_#0099"), status::kNoDeviceAtLocation);
+}
+
+TEST_F(CameraOpenTest, OpensByPlaceDropTheHandleWhenNoVideoInputIsListed) {
+  Open(R"({"hostControllers": [{"ports": 2}]})");
+  using OpenByPlace = std::function<Status(camera&)>;
+  for (const OpenByPlace& open :
+       {OpenByPlace([](camera& c) { return c.VantrelCam_Init_Hub_Port("USB\\ROOT_HUB30", 1); }),
+        OpenByPlace([](camera& c) { return c.VantrelCam_Init_Location("Port_#0001.Hub_#0001"); })}) {
+    camera cam;
+    EXPECT_EQ(open(cam), status::kNoVideoInputs);
+    EXPECT_EQ(cam.hand, nullptr);
+  }
 }
 
 TEST_F(CameraOpenTest, WithNoListedCameraTheFirstSuitableDeviceIsTried) {
