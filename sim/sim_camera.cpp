@@ -38,9 +38,23 @@ SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
       registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults) {
   for (const auto& [sel, len] : config_.chip.controls)
     if (sel < controlLength_.size()) controlLength_[sel] = len;
-  for (const auto& [reg, value] : config_.chip.registers) registers_[reg] = value;
   flash_->SetStatus(config_.flashStatus, config_.flashStatus2);
   for (const BitFlip& f : config_.bitFlips) flash_->AddBitFlip(f);
+  PowerUp();
+}
+
+void SimCamera::PowerUp() {
+  std::fill(registers_.begin(), registers_.end(), 0);
+  for (const auto& [reg, value] : config_.chip.registers) registers_[reg] = value;
+  std::fill(sensor_.begin(), sensor_.end(), 0);
+  registerAddress_ = sensorAddress_ = 0;
+  flashAddress_ = codeAddress_ = memoryAddress_ = 0;
+  isp_ = 0;
+  flash_->PowerCycle();
+  engine_.Release();
+  master_.Reset();
+  controller_.Reset(ClassCommandSet(0));
+  download_.Leave();
   UpdateWriteProtectPin();
 }
 
@@ -48,8 +62,9 @@ void SimCamera::Reconnect() {
   connected_ = true;
   dropped_ = false;
   ++generation_;
-  engine_.Release();
-  isp_ = 0;
+  // Plugging back in powers the chip up again: only the flash (and its status register) keeps
+  // what it held.
+  PowerUp();
 }
 
 uint64_t SimCamera::RequestCount(uint32_t selector, Direction direction) const {

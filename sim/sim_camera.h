@@ -69,6 +69,7 @@ class SimCamera {
   hr::Status ServeVendorUnit(uint32_t selector, Direction direction, uint8_t* data, uint32_t length);
   bool CheckFault(uint32_t selector, Direction direction, hr::Status* status);
   void WriteRegister(uint16_t address, uint8_t value);
+  void PowerUp();  // the volatile state of a fresh start
   void UpdateWriteProtectPin();
   void Record(uint32_t node, uint32_t selector, Direction direction, const uint8_t* data, uint32_t length,
               hr::Status status);

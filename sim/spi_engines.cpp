@@ -47,7 +47,8 @@ uint8_t RegisterSpiEngine::Read(uint16_t reg) {
 void RegisterSpiEngine::Release() {
   enable_ = 0;
   chipSelect_ = static_cast<uint8_t>(2 - level_);
-  UpdateSelect();
+  selected_ = false;
+  received_ = 0xFF;
 }
 
 void SpiMaster::Write(uint16_t reg, uint8_t value) {

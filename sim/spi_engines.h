@@ -22,7 +22,7 @@ class RegisterSpiEngine {
   static bool Owns(uint16_t reg) { return reg >= 0x2020 && reg <= 0x2025; }
   void Write(uint16_t reg, uint8_t value);
   uint8_t Read(uint16_t reg);
-  void Release();  // the bus is taken away (reset)
+  void Release();  // power-up state; the part sees no chip-select edge (it lost power too)
 
  private:
   void UpdateSelect();
@@ -45,6 +45,7 @@ class SpiMaster {
   static bool Owns(uint16_t reg) { return reg >= 0x2C24 && reg <= 0x2C2C; }
   void Write(uint16_t reg, uint8_t value);
   uint8_t Read(uint16_t reg);
+  void Reset() { *this = SpiMaster(part_, time_); }  // power-up state
 
  private:
   void Start();

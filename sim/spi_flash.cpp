@@ -21,6 +21,13 @@ void SpiFlash::Select() {
   dataCount_ = 0;
 }
 
+void SpiFlash::PowerCycle() {
+  selected_ = false;
+  phase_ = Phase::Opcode;
+  wel_ = ewsr_ = aai_ = false;
+  busyUntil_ = 0;
+}
+
 void SpiFlash::Deselect() {
   if (!selected_) return;
   selected_ = false;

@@ -47,6 +47,9 @@ class SpiFlash {
   void SetWriteProtectPin(bool high) { wpHigh_ = high; }
   bool WriteProtectPin() const { return wpHigh_; }
   void AddBitFlip(const BitFlip& flip) { flips_.push_back(flip); }
+  // Power lost and back: an instruction whose chip select never rose is dropped, running work
+  // ends, and the latches (write enable, EWSR, AAI) start clear. Memory and status stay.
+  void PowerCycle();
   // The chip's own erase of a region, bypassing the bus (still refused under block protection).
   void EraseRegion(uint32_t address, uint32_t length) { Erase(address, length, 0); }
 

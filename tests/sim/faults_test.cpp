@@ -71,5 +71,54 @@ TEST_F(FaultTest, ModelledTimeAdvancesTheVirtualClock) {
   EXPECT_NEAR(Bench().ModelledSeconds() - modelledBefore, elapsed / 1e6, 1e-9);
 }
 
+
+// A power cut ends whatever the chip and the part were doing: an instruction whose chip
+// select never rose is not executed, and after plugging back in the volatile state is that
+// of a fresh start (command table, write-enable latch, driven pins, register values) while
+// the flash and its status register stay.
+TEST_F(BenchTest, PowerCutLosesTheUnfinishedInstructionAndTheVolatileState) {
+  OpenBench(OneCameraBench(R"({"id": "c", "chip": "5302", "flash": {"part": "PM25LD512", "writeProtect": "low"}})"));
+  XuClient xu = Xu();
+  auto engine = [&](std::vector<uint8_t> bytes, bool release) {
+    ASSERT_EQ(xu.WriteRegister(0x2020, 0x80), 0);
+    ASSERT_EQ(xu.WriteRegister(0x2025, 0), 0);
+    for (uint8_t b : bytes) ASSERT_EQ(xu.WriteRegister(0x2022, b), 0);
+    if (release) {
+      ASSERT_EQ(xu.WriteRegister(0x2025, 2), 0);
+    }
+  };
+  auto cutAndReplug = [&] {
+    sim::FaultRule cut;
+    cut.dropOff = true;
+    Bench().WithCamera(0, [&](sim::SimCamera& c) { c.AddFault(cut); });
+    EXPECT_EQ(xu.WriteRegister(0x2025, 2), hr::kDeviceGone);
+    Bench().Reconnect(0);
+    xu = Xu();
+  };
+  auto flash = [&](uint32_t at) { return Bench().FlashContents(0)[at]; };
+
+  engine({0x06}, true);
+  engine({0x02, 0x00, 0x00, 0x10, 0x00, 0x00}, false);  // chip select still low when the power goes
+  cutAndReplug();
+  EXPECT_EQ(flash(0x10), 0xFF) << "the page program never completed";
+
+  engine({0x06}, false);
+  cutAndReplug();
+  engine({0x02, 0x00, 0x00, 0x10, 0x00}, true);
+  EXPECT_EQ(flash(0x10), 0xFF) << "the write-enable latch does not survive the power cut";
+
+  xu.UploadCommands(kClass2Commands);  // this part erases with D7
+  ASSERT_EQ(xu.WriteRegister(0x2041, 0x04), 0);
+  ASSERT_EQ(xu.WriteRegister(0x2043, 0x04), 0);
+  ASSERT_EQ(xu.ReadRegister(0x2045) & 0x04, 0x04);
+  ASSERT_EQ(xu.Set32(14, 0), 0);
+  ASSERT_EQ(xu.Set(15, std::vector<uint8_t>(1024, 0x00)), 0);
+  cutAndReplug();
+  EXPECT_EQ(xu.ReadRegister(0x2045) & 0x04, 0) << "nobody drives the pin any more";
+  EXPECT_EQ(xu.ReadRegister(0x2041), 0);
+  ASSERT_EQ(xu.Set32(13, 0), 0);
+  EXPECT_EQ(flash(0), 0x00) << "the chip starts with its own table again, whose sector erase this part lacks";
+}
+
 }  // namespace
 }  // namespace zarvex::test
