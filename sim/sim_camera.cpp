@@ -99,7 +99,7 @@ bool SimCamera::CheckFault(uint32_t selector, Direction direction, hr::Status* s
     if (rule.selector && *rule.selector != selector) continue;
     if (rule.direction && *rule.direction != direction) continue;
     const uint32_t index = ++rule.seen;
-    if (index < rule.nth || index >= rule.nth + rule.times) continue;
+    if (index < rule.nth || index - rule.nth >= rule.times) continue;  // no overflow for endless rules
     if (rule.dropOff) {
       // A power cut: the request is not served and the flash stays as it is.
       connected_ = false;

@@ -34,6 +34,13 @@ TEST_F(FaultTest, NthRequestOfAKindFailsWithTheGivenStatus) {
   EXPECT_EQ(Flash(2048, 1024), zeros);
 }
 
+TEST_F(FaultTest, FaultWithoutEndKeepsFailing) {
+  Open(R"(}, "faults": [{"selector": 11, "nth": 2, "times": "0xFFFFFFFF", "status": "fail"}])");
+  std::vector<uint8_t> checksum(1);
+  EXPECT_EQ(xu_.Get(11, &checksum), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(xu_.Get(11, &checksum), hr::kFail) << i;
+}
+
 TEST_F(FaultTest, DroppingOffTheBusLeavesTheFlashAsItWas) {
   Open(R"(}, "faults": [{"dropOff": true, "selector": 15, "direction": "set", "nth": 2}])");
   const std::vector<uint8_t> zeros(1024, 0x00);
