@@ -52,6 +52,11 @@ const Case kCases[] = {
     {"erased 6..10 beat header 0x1C", [] { return test::HeaderImage(0x1C, test::SampleIdentity()).Put(6, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).Build(); }, 'j'},
     {"header 0x19 beats erased 6..10", [] { return test::HeaderImage(0x19, test::SampleIdentity()).Put(6, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}).Build(); }, 'l'},
     {"0x6781 needs a zero at 0x6780", [] { return test::Plain6781Image(test::SampleIdentity(), false).Byte(0x6780, 1).Build(); }, 'r'},
+    {"header 0x17 beats the code-bank marker", [] { return test::HeaderImage(0x17, test::SampleIdentity()).Text(0x100, "CY").Build(); }, 'g'},
+    {"code-bank marker beats byte 0x8000", [] { return ImageBuilder(0x9000).Text(0x100, "DZ").Byte(0x8000, 0x12).Build(); }, 'k'},
+    {"byte 0x8000 beats byte 0xB701", [] { return ImageBuilder(0xC000).Byte(0x8000, 0x12).Byte(0xB701, 0x12).Build(); }, 'c'},
+    {"byte 0xB701 beats the 0x6781 mark", [] { return test::Plain6781Image(test::SampleIdentity(), false).Byte(0xB701, 0x12).Build(); }, 'd'},
+    {"the 0x6781 mark beats a boot-loader descriptor", [] { return test::Plain6781Image(test::SampleIdentity(), false).BootLoaderDescriptor(0x100).Build(); }, 'e'},
     {"unknown second header byte falls through", [] { return ImageBuilder(0x9000).Put(0, {0x89, 0x55}).Byte(0x8000, 0x12).Build(); }, 'c'},
     // Descriptor scans.
     {"boot loader below 0xBEEF is not one", [] { return ImageBuilder(0x6000).BootLoaderDescriptor(0x100, 0xBEEE).Build(); }, 'r'},

@@ -10,6 +10,7 @@
 #include "build_keys.h"
 #include "camera/image/envelope.h"
 #include "camera/image/image_limits.h"
+#include "image/log_capture.h"
 
 namespace zarvex {
 namespace {
@@ -96,7 +97,9 @@ TEST(Envelope, DamagedEnvelopesAreRefused) {
   Bytes sealed = Seal(Pattern(0x2000));
   sealed[sealed.size() - 5] ^= 0x01;  // one bit of the last block: the payload's digest changes
   Bytes out;
+  test::LogCapture log;
   EXPECT_EQ(FWDecryption(sealed.data(), sealed.size(), &out), status::kUnexpected);
+  EXPECT_EQ(log.Count("[ERR] Invalid FW hash\n"), 1u);
   OpenedImage opened;
   EXPECT_EQ(OpenImage(sealed.data(), sealed.size(), &opened), status::kUnexpected);
   EXPECT_TRUE(opened.buffer.empty());
@@ -125,10 +128,12 @@ TEST(Envelope, RefusesNullAndOversizedInput) {
   Bytes out;
   size_t size = 10;
   const uint8_t byte = 0;
+  test::LogCapture log;
   EXPECT_EQ(FWDecryption(nullptr, 10, &out), status::kInvalidArg);
   EXPECT_EQ(FWDecryption(&byte, 1, nullptr), status::kInvalidArg);
   EXPECT_EQ(FWEncryption(nullptr, &size, &out), status::kInvalidArg);
   EXPECT_EQ(FWEncryption(&byte, nullptr, &out), status::kInvalidArg);
+  EXPECT_EQ(log.Count("[ERR] Parameter is NULL\r\n"), 4u);
   // A claimed size of 300 MiB is refused before a byte of it is read or allocated.
   size = size_t{300} << 20;
   EXPECT_EQ(FWDecryption(&byte, size, &out), kImageTooLarge);

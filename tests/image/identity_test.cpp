@@ -7,6 +7,7 @@
 #include "camera/image/envelope.h"
 #include "camera/image/image_identity.h"
 #include "image/image_builders.h"
+#include "image/log_capture.h"
 
 namespace zarvex {
 namespace {
@@ -124,6 +125,51 @@ TEST(ImageIdentity, DescriptorScans) {
   const Identity v = Read(upper.Build());
   EXPECT_EQ(v.pid, kId.pid);
   EXPECT_EQ(v.subVersion, 0x0102);
+}
+
+TEST(ImageIdentity, CodeImagesWithTheHeaderAndTheDescriptorChoice) {
+  // A code signature makes the image 'q', but one that also starts 0x89 0x16 is read the
+  // header way: the header's record and sub-version, not the scan's second descriptor.
+  ImageBuilder headed = test::HeaderImage(0x16, kId);
+  headed.Put(0x100, {0x95, 0x27}).Descriptor(0x1800, 0x4444, 0x5555, 0x0666);
+  const Identity got = Read(headed.Build());
+  EXPECT_EQ(got.vid, kId.vid);
+  EXPECT_EQ(got.subVersion, kId.subVersion);
+
+  // Prefixed images: byte 0xFA of the image (not of the code) picks the first or the second
+  // descriptor of the scan.
+  auto prefixed = [](uint8_t selector, uint8_t selectorInCode) {
+    ImageBuilder b = test::FamHPrefixedImage(kId);
+    b.Descriptor(0x3400, 0x4444, 0x5555, 0x0666).Byte(0xFA, selector).Byte(0x30FA, selectorInCode);
+    return Read(b.Build());
+  };
+  EXPECT_EQ(prefixed(1, 0).vid, 0x4444);
+  EXPECT_EQ(prefixed(0, 1).vid, kId.vid);
+  EXPECT_EQ(prefixed(0, 1).subVersion, kId.subVersion);
+}
+
+TEST(ImageIdentity, TextReadersGoOnOnlyPastAMissingString) {
+  // No manufacturer index: the reader answers 0x80004001 and the others still run.
+  ImageBuilder noIndex = test::HeaderImage(0x17, kId);
+  noIndex.Byte(test::kHeaderRecordT + 16, 0);
+  test::LogCapture log;
+  Identity got = Read(noIndex.Build());
+  EXPECT_EQ(got.manufacturer, "");
+  EXPECT_EQ(got.product, kId.product);
+  EXPECT_EQ(got.serial, kId.serial);
+  EXPECT_EQ(log.CountStarting("[WRN] [0x80004001] "), 1u);
+
+  // A manufacturer record too short to hold a descriptor fails otherwise: the rest are not
+  // read, and the identity itself still succeeds.
+  ImageBuilder shortRecord = test::HeaderImage(0x17, kId);
+  shortRecord.Byte(test::kHeaderStringSector + 1, 1);
+  log.Clear();
+  got = Read(shortRecord.Build());
+  EXPECT_EQ(got.vid, kId.vid);
+  EXPECT_EQ(got.product, "");
+  EXPECT_EQ(got.serial, "");
+  EXPECT_EQ(log.CountStarting("[WRN] [0x8007000E] "), 1u);
+  EXPECT_EQ(log.CountStarting("[WRN] "), 1u);
 }
 
 TEST(ImageIdentity, BootCodeEmptyAndUnknownImages) {
