@@ -66,6 +66,11 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
 
   // Without a failure of its own, an open that saw only non-USB devices still fails.
   Status result = status::kFail;
+  // Every device given up goes through here, so no reference of it is carried to the next.
+  auto next = [&] {
+    LOG_DBG("  Next\r\n");
+    data.ReleaseDeviceReferences();
+  };
   for (auto& moniker : inputs) {
     LOG_INF("Enum loop : \r\n");
     data.filter.reset();
@@ -75,6 +80,7 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
       LOG_STATUS(s);
       LOG_ERR("  Binding IBaseFilter fail, next\r\n");
       result = s;
+      next();
       continue;
     }
     LOG_INF("  Binding IPropertyBag\r\n");
@@ -82,14 +88,11 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
     std::string path;
     if (Status s = ReadDevicePath(*moniker, &path); s != status::kOk) {
       result = s;
+      next();
       continue;
     }
     LOG_INF("  DevicePath : %s\r\n", path.c_str());
 
-    auto next = [&] {
-      LOG_DBG("  Next\r\n");
-      data.ReleaseDeviceReferences();
-    };
     if (!IsUsbDevicePath(path)) {
       LOG_DBG("  it might be virtual camera, find the next one\n");
       next();

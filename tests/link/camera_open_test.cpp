@@ -12,6 +12,8 @@
 #include "camera/link/camera_finder.h"
 #include "camera/link/camera_kdata.h"
 #include "platform/bench/install.h"
+#include "platform/capture.h"
+#include "platform/services.h"
 #include "sim/scratch.h"
 
 namespace zarvex {
@@ -200,6 +202,46 @@ TEST_F(CameraOpenTest, OpensByPlaceDropTheHandleWhenNoVideoInputIsListed) {
     EXPECT_EQ(open(cam), status::kNoVideoInputs);
     EXPECT_EQ(cam.hand, nullptr);
   }
+}
+
+// A video input that leaves between the listing and its binding.
+class VanishingInput final : public platform::VideoInputMoniker {
+ public:
+  Status ReadProperty(const std::string&, std::string* value) override {
+    *value = "\\\\?\\usb#vid_0c45&pid_6368&mi_00#6&1&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    return status::kOk;
+  }
+  Status BindFilter(std::shared_ptr<platform::CaptureFilter>*) override { return status::kDeviceGone; }
+};
+
+class OneVanishingInput final : public platform::CaptureSystem {
+ public:
+  Status EnumerateVideoInputs(std::vector<std::shared_ptr<platform::VideoInputMoniker>>* out) override {
+    *out = {std::make_shared<VanishingInput>()};
+    return status::kOk;
+  }
+};
+
+TEST_F(CameraOpenTest, AFailedReopenLeavesNoDeviceBound) {
+  Open(kTwoFamilies);
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('m', 0), 0);
+  ClearCameraFinderList();
+  const platform::Services saved = platform::GetServices();
+  OneVanishingInput vanishing;
+  platform::Services services = saved;
+  services.capture = &vanishing;
+  platform::InstallServices(services);
+  g_log.clear();
+  Status reopened = cam.VantrelCam_Init_IC('e', 0);
+  uint8_t value = 0;
+  Status read = cam.GetRegister(0x20FF, &value);
+  platform::InstallServices(saved);
+
+  EXPECT_EQ(reopened, status::kDeviceGone);
+  EXPECT_TRUE(Logged("  Binding IBaseFilter fail, next\r\n"));
+  EXPECT_TRUE(Logged("  Next\r\n"));
+  EXPECT_NE(read, 0);  // the 5306 of the earlier open is no longer reached
 }
 
 TEST_F(CameraOpenTest, WithNoListedCameraTheFirstSuitableDeviceIsTried) {
