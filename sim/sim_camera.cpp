@@ -19,6 +19,19 @@ uint8_t Capabilities(uint32_t selector, bool codeMemoryReads) {
   }
 }
 
+// The bytes the device reads or writes for a selector; a control that a bench file made
+// shorter than this cannot be served.
+uint32_t PayloadSize(uint32_t selector, bool codeMemoryReads) {
+  switch (selector) {
+    case 2: case 4: case 5: return 2;
+    case 13: case 14: case 26: case 27: return 4;
+    case 22: return codeMemoryReads ? 4 : 64;
+    case 23: return codeMemoryReads ? 1 : 3;
+    case 24: return 3;
+    default: return 1;
+  }
+}
+
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 }  // namespace
@@ -145,6 +158,7 @@ hr::Status SimCamera::Serve(const NodeConfig& node, uint32_t selector, Direction
   const uint8_t caps = Capabilities(selector, config_.chip.codeMemoryReads);
   const uint8_t wanted = direction == Direction::Get ? kGet : kSet;
   if (!(caps & wanted) || length != expected || data == nullptr) return kStall;
+  if (length < PayloadSize(selector, config_.chip.codeMemoryReads)) return kStall;
   const hr::Status status = ServeVendorUnit(selector, direction, data, length);
   if (status == 0) *returned = direction == Direction::Get ? length : 0;
   return status;

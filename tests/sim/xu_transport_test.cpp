@@ -56,6 +56,24 @@ TEST_F(BenchTest, RefusedRequestsFailAsTheStackWould) {
   EXPECT_EQ(xu.ReadRegister(0x1234), 0x5A);
 }
 
+// A bench file may shorten a control (to test how the host takes a wrong length); the device
+// still needs its whole payload, so a request of the short length stalls instead of being
+// served from, or answered into, bytes that are not there.
+TEST_F(BenchTest, ShortenedControlsStallRatherThanReachPastThePayload) {
+  OpenBench(OneCameraBench(R"({"id": "c", "chip": "5307", "flash": {"part": "W25X10CL"},
+                               "controls": {"2": 1, "5": 1, "14": 2, "22": 8, "27": 2}})"));
+  XuClient xu = Xu(0);
+  std::vector<uint8_t> one(1), two(2);
+  uint32_t length = 0;
+  ASSERT_EQ(xu.Length(27, &length), hr::kMoreData);
+  EXPECT_EQ(length, 2u) << "the shortened length is what the host is told";
+  EXPECT_EQ(xu.Get(27, &two), sim::kStall);
+  EXPECT_EQ(xu.Set(2, {0x20}), sim::kStall);
+  EXPECT_EQ(xu.Get(5, &one), sim::kStall);
+  EXPECT_EQ(xu.Set(14, {0, 0}), sim::kStall);
+  EXPECT_EQ(xu.Set(22, std::vector<uint8_t>(8, 0)), sim::kStall);
+}
+
 TEST_F(BenchTest, RequestLogRecordsWhatTheHostSentOnlyWhenSwitchedOn) {
   OpenBench(OneCameraBench(R"({"id": "c", "chip": "5306", "flash": {"part": "W25X10CL"}})"));
   XuClient xu = Xu();
