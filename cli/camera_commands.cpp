@@ -1,6 +1,7 @@
 // "list": every camera the library counts, with its chip, flash part, USB identity, place on
 // the USB tree and descriptor strings. "reg get|set", "sensor get|set": chip and sensor
 // registers of one chosen camera.
+#include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -110,19 +111,16 @@ void RunList(const CameraOptions& options, Context& context) {
   }
 }
 
-// Hexadecimal with 0x, or decimal; refuses what does not fit in `bits`.
+// Hexadecimal with 0x, or decimal (a leading 0 does not make it octal); refuses what does not
+// fit in `bits`.
 bool ParseNumber(const std::string& text, unsigned bits, uint32_t* value, const char* what, Context& context) {
-  size_t used = 0;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* first = text.data() + (hex ? 2 : 0);
+  const char* last = text.data() + text.size();
   unsigned long long v = 0;
-  bool ok = !text.empty() && text[0] != '-';
-  if (ok) {
-    try {
-      v = std::stoull(text, &used, 0);
-    } catch (...) {
-      ok = false;
-    }
-  }
-  if (!ok || used != text.size() || v > ((1ull << bits) - 1)) {
+  const auto [end, error] = std::from_chars(first, last, v, hex ? 16 : 10);
+  const bool ok = first != last && error == std::errc() && end == last;
+  if (!ok || v > ((1ull << bits) - 1)) {
     std::fprintf(stderr, "zarvex-cli: %s \"%s\" is not a number that fits in %u bits\n", what, text.c_str(), bits);
     context.exitStatus = 2;
     return false;

@@ -96,6 +96,21 @@ TEST_F(CliTest, RegisterCommandsReachTheChosenCamera) {
   EXPECT_EQ(sensor.exit, 0) << sensor.err;
 }
 
+// Line scripts write numbers as hexadecimal with 0x or as decimal, leading zeros included.
+TEST_F(CliTest, NumbersAreHexadecimalWith0xOrDecimal) {
+  struct Case {
+    const char* numbers;
+    int address, value;
+  };
+  for (const Case& c : {Case{"010 010", 10, 10}, Case{"0x20fF 0XA5", 0x20FF, 0xA5}}) {
+    CliRun r = Cli(std::string("reg set ") + c.numbers + " --json --index 4 --bench " + bench_);
+    ASSERT_EQ(r.exit, 0) << c.numbers << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["address"], c.address) << c.numbers;
+    EXPECT_EQ(j["value"], c.value) << c.numbers;
+  }
+}
+
 TEST_F(CliTest, BadInputGivesOneLineAndANonZeroExit) {
   struct Case {
     std::string args;
@@ -108,6 +123,7 @@ TEST_F(CliTest, BadInputGivesOneLineAndANonZeroExit) {
                         Case{"reg get 0x10000 --bench " + bench_, 2, "fits in 16 bits"},
                         Case{"reg set 0x2000 256 --bench " + bench_, 2, "fits in 8 bits"},
                         Case{"sensor get 12zz --bench " + bench_, 2, "12zz"},
+                        Case{"reg get 0x --bench " + bench_, 2, "\"0x\""},
                         Case{"reg get 0x20FF --location nowhere --bench " + bench_, 1, "0x000004E0"},
                         Case{"reg get 0x20FF --hub X --bench " + bench_, 2, "--port"}}) {
     CliRun r = Cli(c.args);
