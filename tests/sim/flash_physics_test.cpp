@@ -138,6 +138,20 @@ TEST_F(FlashTest, CountByteOnlyOnTheChipThatUsesIt) {
   EXPECT_EQ(Flash(0x1234, 6), (std::vector<uint8_t>{0x05, 0x10, 0x20, 0x30, 0x40, 0x50}));
 }
 
+TEST_F(FlashTest, AddressesPastThePartWrapToItsStart) {
+  Open("5306", R"({"part": "W25X05CL"})");  // 64 KiB
+  xu_.UploadCommands(kClass0Commands);
+  ASSERT_EQ(xu_.Set32(14, 0x10100), 0);
+  ASSERT_EQ(xu_.Set(22, Block(64, 0x30)), 0);
+  EXPECT_EQ(Flash(0x100, 64), Block(64, 0x30));
+  std::vector<uint8_t> back(4096);
+  ASSERT_EQ(xu_.Set32(14, 0x10000), 0);
+  ASSERT_EQ(xu_.Get(15, &back), 0);  // a dump that runs past the part's end
+  EXPECT_EQ(std::vector<uint8_t>(back.begin() + 0x100, back.begin() + 0x140), Block(64, 0x30)) << "read wraps too";
+  ASSERT_EQ(xu_.Set32(13, 0x30000), 0);  // sector 0 again
+  EXPECT_EQ(Flash(0x100, 64), std::vector<uint8_t>(64, 0xFF));
+}
+
 TEST_F(FlashTest, MemoryWindowAnswersFlashBytesReversed) {
   Open("5307", R"({"part": "GD25Q16C"})");
   xu_.UploadCommands(kClass0Commands);
