@@ -67,6 +67,36 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, RoundTripTest,
                                            RoundTripCase{"5303", 60, 6, 1024}, RoundTripCase{"5306", 60, 6, 4096}),
                          Name);
 
+uint8_t* g_stage = nullptr;
+uint8_t* g_percent = nullptr;
+std::vector<int> g_percents;
+void RecordPercent(uint32_t) {
+  if (*g_stage == 23) g_percents.push_back(*g_percent);
+}
+
+// The percentage runs from 5 by the share of the range already sent, for either block size.
+TEST_F(CoreBenchTest, ProgressPercentFollowsTheShareOfTheRangeSent) {
+  const struct {
+    const char* chip;
+    uint32_t start, end;
+  } cases[] = {{"5306", 0x1000, 0x5000}, {"5303", 0x2000, 0x3000}};
+  for (const auto& c : cases) {
+    OpenCamera(CameraJson(c.chip, 17));
+    uint8_t stage = 0, percent = 0;
+    g_stage = &stage;
+    g_percent = &percent;
+    g_percents.clear();
+    ASSERT_EQ(context_.BasicDownloadSF(PatternImage(0x8000, 10), 17, c.start, c.end, &stage, &percent, &RecordPercent), 0);
+    EXPECT_EQ(g_percents, (std::vector<int>{5, 27, 50, 72})) << c.chip;
+  }
+  // The split layout reports the same share per sector.
+  OpenCamera(CameraJson("older-9x", 61));
+  uint8_t stage = 0, percent = 0;
+  ASSERT_EQ(context_.BasicDownloadMX32(PatternImage(0x8000, 11), 0x4000, 0x8000, &stage, &percent), 0);
+  EXPECT_EQ(stage, 23);
+  EXPECT_EQ(percent, 72);
+}
+
 class Mx32Test : public CoreBenchTest, public ::testing::WithParamInterface<RoundTripCase> {};
 
 // The oldest chips write 32-byte-page parts sector by sector in the split layout.
