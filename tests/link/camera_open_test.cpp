@@ -2,6 +2,7 @@
 // port and by location, the handle's checks and the dispatch rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -251,6 +252,24 @@ TEST_F(CameraOpenTest, WithNoListedCameraTheFirstSuitableDeviceIsTried) {
   EXPECT_NE(cam.VantrelCam_Init_IC('e', 0), 0);
   EXPECT_TRUE(Logged("Initial first one\n"));
   EXPECT_TRUE(Logged("  it might be virtual camera, find the next one\n"));
+}
+
+TEST_F(CameraOpenTest, OnlyDevicesWithUsbAtCharacters4To6AreListedOrOpened) {
+  Open(R"({"hostControllers": [{"ports": 3, "attached": [
+    {"port": 1, "camera": {"id": "short", "chip": "5303", "identity": {"devicePath": "\\\\?\\us"},
+                           "flash": {"part": "W25X10CL"}}},
+    {"port": 2, "camera": {"id": "hid", "chip": "5303", "flash": {"part": "W25X10CL"},
+                           "identity": {"devicePath": "\\\\?\\hid#vid_0c45&pid_6366&mi_00#7&1&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"}}},
+    {"port": 3, "camera": {"id": "upper", "chip": "5306", "flash": {"part": "W25X05CL"},
+                           "identity": {"devicePath": "\\\\?\\USB#VID_0C45&PID_6368&MI_00#7&2&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\GLOBAL"}}}
+  ]}]})");
+  int count = 0;
+  m_cam_finder::Howmany_Vantrel_Camera(&count);
+  EXPECT_EQ(count, 1);
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_EQ(ChipOf(cam), 'm');
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG]   it might be virtual camera, find the next one\n"), 2);
 }
 
 TEST_F(CameraOpenTest, ADeviceThatFailsItsControlChecksIsSkipped) {
