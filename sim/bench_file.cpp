@@ -38,8 +38,10 @@ uint64_t Number(const json& j, const std::string& field, uint64_t max) {
   } else if (j.is_string()) {
     const std::string s = j.get<std::string>();
     size_t used = 0;
+    const bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     try {
-      v = std::stoull(s, &used, 0);
+      // Decimal unless marked 0x: a leading zero never makes a text octal.
+      v = std::stoull(s, &used, hex ? 16 : 10);
     } catch (const std::exception&) {
       used = 0;
     }

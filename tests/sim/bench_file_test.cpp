@@ -48,6 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadBench{R"({"hostControllers": [{"attached": [{"port": 9, "hub": {}}]}]})",
                  "hostControllers[0].attached[0].port: no port 9 on a hub of 4"}));
 
+TEST_F(BenchTest, NumberTextsAreDecimalUnlessMarkedHexadecimal) {
+  OpenBench(OneCameraBench(R"({"id": "a", "chip": "5303", "bcdDevice": "0412", "pid": "0x0412",
+                               "registers": {"0x0700": "070"}, "flash": {"part": "W25X10CL"}})"));
+  EXPECT_EQ(Bench().Config(0).bcdDevice, 412) << "a leading zero does not make it octal";
+  EXPECT_EQ(Bench().Config(0).pid, 0x0412);
+  EXPECT_EQ(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.Register(0x0700); }), 70);
+}
+
 class PersistenceTest : public BenchTest {
  protected:
   void SetUp() override {
