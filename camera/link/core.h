@@ -91,8 +91,8 @@ class core {
   Status GetHeaderWord(uint32_t* value, uint32_t n);
 
   // Writes the family's code for the flash type's command-set class into an image before a
-  // download; answers 1 (0x80004003 without pExt). Images too short for the family's position
-  // are left as they are.
+  // download; answers 1 (0x80004003 without pExt, 0x80070057 without an image). Images too
+  // short for the family's position are left as they are.
   Status PatchImageFlashMode(std::span<uint8_t> image, uint8_t flashType);
   static int GetFlashCommandClass(uint8_t flashType);
 

@@ -23,6 +23,10 @@ int core::GetFlashCommandClass(uint8_t flashType) { return FlashCommandClassOf(f
 
 Status core::PatchImageFlashMode(std::span<uint8_t> image, uint8_t flashType) {
   if (!CheckExt()) return status::kPointer;
+  if (!image.data()) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
   const int flashClass = GetFlashCommandClass(flashType);
   const ClassCodes* codes = &kCodes[0];
   for (const ClassCodes& c : kCodes)

@@ -44,6 +44,7 @@ TEST(PatchImageFlashMode, WritesTheFamilyCodeOfTheClassAtTheFamilyOffset) {
   std::vector<uint8_t> shortImage(0x100, 0xEE);
   EXPECT_EQ(context.PatchImageFlashMode(shortImage, 65), 1);
   EXPECT_EQ(shortImage, std::vector<uint8_t>(0x100, 0xEE)) << "a short image is left alone";
+  EXPECT_EQ(context.PatchImageFlashMode({}, 65), status::kInvalidArg) << "no image at all";
 }
 
 TEST(BigEndianHelpers, FlagByteLandsInTheSecondStoredByte) {
