@@ -82,10 +82,14 @@ Status core::BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t s
     return status::kInvalidArg;
   }
   if (end > start && end > out.size()) return Refuse(status::kInvalidArg);
-  if (Status s = UploadFlashCommand(flashType)) return s;
-
+  // The upload ends with the length query of the bulk data control. A camera without that
+  // control fails it here and again below, and is read through 64-byte blocks; only an upload
+  // that failed while the camera does answer the query has lost part of the instruction set.
+  const Status uploaded = UploadFlashCommand(flashType);
   uint32_t blockSize = 0;
-  if (QueryLength(xu::XU_SF_DATA, &blockSize) != status::kOk || blockSize == 0) {
+  const Status query = QueryLength(xu::XU_SF_DATA, &blockSize);
+  if (uploaded != status::kOk && query == status::kOk) return uploaded;
+  if (query != status::kOk || blockSize == 0) {
     // No bulk data control: 64-byte blocks through control 22.
     for (uint64_t address = start; address < end; address += kFlashBlockSize) {
       const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kFlashBlockSize, end - address));

@@ -187,18 +187,31 @@ TEST_F(CoreBenchTest, ImageShorterThanTheRangeIsPaddedWithErasedBytes) {
   EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 0x1800, flash.begin() + 0x2000), std::vector<uint8_t>(0x800, 0xFF));
 }
 
+// A camera whose bulk data control does not answer its length is read through 64-byte blocks,
+// whether the command upload's closing query failed too (no such control) or only the dump's.
 TEST_F(CoreBenchTest, DumpWithoutBulkLengthReadsSixtyFourByteBlocks) {
-  // The upload's own length query is the second one of selector 15.
-  OpenCamera(CameraJson("5306", 17, R"(, "faults": [{"selector": 15, "direction": "length", "nth": 2, "status": "fail"}])"));
-  const std::vector<uint8_t> image = PatternImage(0x20000, 8);
-  SetFlash(0, image);
-  std::vector<uint8_t> back(0x1100, 0);
-  ASSERT_EQ(context_.BasicUploadSF(back, 17, 0x1000, 0x1090, nullptr), 0);
-  EXPECT_TRUE(std::equal(back.begin() + 0x1000, back.begin() + 0x1090, image.begin() + 0x1000));
-  EXPECT_EQ(back[0x1090], 0) << "nothing beyond the range";
-  size_t blockReads = 0;
-  for (const sim::RequestRecord& r : TakeRequests()) blockReads += r.selector == 22 && r.direction == sim::Direction::Get;
-  EXPECT_EQ(blockReads, 3u);
+  for (const char* fault : {R"({"selector": 15, "direction": "length", "nth": 1, "times": 4294967295, "status": "fail"})",
+                            R"({"selector": 15, "direction": "length", "nth": 2, "status": "fail"})"}) {
+    OpenCamera(CameraJson("5306", 17, std::string(R"(, "faults": [)") + fault + "]"));
+    const std::vector<uint8_t> image = PatternImage(0x20000, 8);
+    SetFlash(0, image);
+    std::vector<uint8_t> back(0x1100, 0);
+    ASSERT_EQ(context_.BasicUploadSF(back, 17, 0x1000, 0x1090, nullptr), 0) << fault;
+    EXPECT_TRUE(std::equal(back.begin() + 0x1000, back.begin() + 0x1090, image.begin() + 0x1000)) << fault;
+    EXPECT_EQ(back[0x1090], 0) << "nothing beyond the range";
+    size_t blockReads = 0;
+    for (const sim::RequestRecord& r : TakeRequests()) blockReads += r.selector == 22 && r.direction == sim::Direction::Get;
+    EXPECT_EQ(blockReads, 3u) << fault;
+  }
+}
+
+TEST_F(CoreBenchTest, DumpWhoseInstructionUploadFailedReadsNothing) {
+  OpenCamera(CameraJson("5306", 17, R"(, "faults": [{"selector": 8, "direction": "set", "nth": 1, "status": "fail"}])"));
+  std::vector<uint8_t> back(0x2000, 0);
+  ClearRequests();
+  EXPECT_EQ(context_.BasicUploadSF(back, 17, 0, 0x2000, nullptr), status::kFail);
+  for (const sim::RequestRecord& r : TakeRequests())
+    EXPECT_FALSE(r.direction == sim::Direction::Get) << "selector " << r.selector;
 }
 
 TEST_F(CoreBenchTest, DumpIntoATooSmallBufferIsRefused) {
