@@ -146,8 +146,10 @@ Status Identify(core& context, uint8_t ic, uint16_t vid, uint16_t pid, uint16_t 
 }
 
 // The settings file may force a chip; "ICType" runs after "ForceMCM" and wins.
+// A read of the 5310 variant that succeeds on a retry leaves the recognition's own status.
 Status ApplyOverrides(core& context, Status result) {
   ExtDevice& ext = *context.pExt;
+  Status readStatus = status::kOk;
   for (int attempt = 0; attempt < kChipOverrideAttempts; ++attempt) {
     if (Setting("TEST", "ForceMCM") == 1) {
       LOG_WRN("Force 5305MCM mode!\r\n");
@@ -163,12 +165,11 @@ Status ApplyOverrides(core& context, Status result) {
     if (value != kOverride5310) return result;
     LOG_DBG("Select 5310\r\n");
     ext.ChipCode = k5310;
-    const Status s = Read5310Variant(context, &ext.ChipSubCode);
-    if (s == status::kOk) return result;
-    LOG_STATUS(s);
-    result = s;
+    readStatus = Read5310Variant(context, &ext.ChipSubCode);
+    if (readStatus == status::kOk) return result;
+    LOG_STATUS(readStatus);
   }
-  return result;
+  return readStatus;
 }
 
 void AnnounceChip(uint8_t code) {

@@ -134,16 +134,29 @@ TEST_F(RecognitionTest, SettingOverrides) {
   }
 }
 
-TEST_F(RecognitionTest, The5310OverrideGivesUpAfterBoundedRetries) {
-  dir_.Settings("[DEBUG]\nICType=10\n");
-  BenchCamera cam("5304", BenchPart(17));
-  // The plain recognition of a 5304 reads four registers; every read after that fails.
-  cam.camera->AddFault(RegisterReadFault(5, 100));
-  const uint64_t before = cam.camera->RequestCount(xu::XU_ISP_REGISTER_VALUE, sim::Direction::Get);
-  EXPECT_EQ(Recognize(cam), kBenchFault);
-  EXPECT_EQ(cam.camera->RequestCount(xu::XU_ISP_REGISTER_VALUE, sim::Direction::Get) - before,
-            4u + kChipOverrideAttempts);
-  EXPECT_EQ(cam.ext.ChipCode, 'q');
+TEST_F(RecognitionTest, The5310OverrideRetriesItsVariantReadABoundedNumberOfTimes) {
+  struct Case {
+    uint32_t failingReads;
+    Status status;
+    uint8_t sub;
+    uint32_t variantReads;
+  } cases[] = {
+      {1, 0, 'u', 2},  // a read that succeeds on a retry ends the recognition well
+      {100, kBenchFault, 'k', kChipOverrideAttempts},
+  };
+  for (const Case& c : cases) {
+    dir_.Settings("[DEBUG]\nICType=10\n");
+    BenchCamera cam("5304", BenchPart(17));
+    cam.camera->SetRegister(0x20A1, 0x80);
+    // The plain recognition of a 5304 reads four registers; the override's reads come next.
+    cam.camera->AddFault(RegisterReadFault(5, c.failingReads));
+    const uint64_t before = cam.camera->RequestCount(xu::XU_ISP_REGISTER_VALUE, sim::Direction::Get);
+    EXPECT_EQ(Recognize(cam), c.status) << c.failingReads;
+    EXPECT_EQ(cam.camera->RequestCount(xu::XU_ISP_REGISTER_VALUE, sim::Direction::Get) - before, 4u + c.variantReads)
+        << c.failingReads;
+    EXPECT_EQ(cam.ext.ChipCode, 'q') << c.failingReads;
+    EXPECT_EQ(cam.ext.ChipSubCode, c.sub) << c.failingReads;
+  }
 }
 
 }  // namespace
