@@ -34,15 +34,17 @@ bool ReadFile(const std::string& path, std::string* out) {
 // Written beside the target and renamed over it, so a crash never leaves half a flash.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& data, std::string* error) {
   const std::string temp = path + ".tmp";
+  std::error_code ec;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.close();  // what is still buffered can fail here too
     if (!out) {
+      std::filesystem::remove(temp, ec);
       *error = temp + ": cannot write the flash contents";
       return false;
     }
   }
-  std::error_code ec;
   std::filesystem::rename(temp, path, ec);
   if (ec) {
     *error = path + ": cannot replace the flash file: " + ec.message();

@@ -1,9 +1,13 @@
 // Bench files: errors that name the file and the field, flash files of the wrong size, and
 // flash contents that survive closing and reopening the bench.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+
 #include "bench_fixture.h"
+#include "platform/os/clock.h"
 
 namespace zarvex::test {
 namespace {
@@ -95,6 +99,39 @@ TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
   EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
   EXPECT_EQ(error.rfind(flashFile_ + ": holds 32768 bytes", 0), 0u) << error;
   EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x8000u) << "never truncated or rewritten";
+}
+
+// A status register that cannot be written whole to its file is reported, and the short copy
+// never replaces the old file (the two bytes fail only when the stream is closed).
+TEST_F(BenchTest, StatusThatCannotBeWrittenWholeIsReportedAndKeepsTheOldFile) {
+  OpenBench(OneCameraBench(R"({"id": "c", "chip": "5306", "flash": {"part": "W25X05CL"}})"));
+  XuClient xu = Xu();
+  auto writeStatus = [&](uint8_t value) {
+    for (auto [reg, v] : {std::pair<uint16_t, uint8_t>{0x2020, 0x80}, {0x2025, 0}, {0x2022, 0x06}, {0x2025, 2},
+                          {0x2025, 0}, {0x2022, 0x01}, {0x2022, value}, {0x2025, 2}})
+      ASSERT_EQ(xu.WriteRegister(reg, v), 0);
+  };
+  const std::string file = Bench().Config(0).flashFile + ".status";
+  writeStatus(0x1C);
+  std::string error;
+  ASSERT_TRUE(Bench().Flush(&error)) << error;
+  ASSERT_EQ(std::filesystem::file_size(file), 2u);
+
+  platform::Sleep(20);  // the part finishes the first status write
+  writeStatus(0x04);
+  ASSERT_TRUE(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.Flash().StatusDirty(); }));
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = old;
+  tiny.rlim_cur = 1;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool flushed = Bench().Flush(&error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_FALSE(flushed);
+  EXPECT_NE(error.find(file), std::string::npos) << error;
+  EXPECT_EQ(std::filesystem::file_size(file), 2u) << "the old file stays whole";
 }
 
 }  // namespace
