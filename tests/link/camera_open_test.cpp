@@ -85,6 +85,30 @@ TEST_F(CameraOpenTest, CountsOnlyOurUsbCamerasWithTheirChipCodes) {
   EXPECT_EQ(list[0].location.VID, 0x0C45);
 }
 
+// Destroying a state record destroys the trace log; these give it the application's callback
+// back, so the log pane keeps its lines.
+TEST_F(CameraOpenTest, NewHandlesOpensByPlaceAndTheCountHandTheCallbackBack) {
+  Open(kTwoFamilies);
+  struct Case {
+    const char* logged;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"[ERR] Parameter is NULL\r\n", [] { camera cam; cam.Get_ASICType(nullptr); }},
+      {"[ERR] Device not found.\r\n", [] { camera cam; CDebugMessage::Destroy(); cam.VantrelCam_Init_Hub_Port("USB", 4); }},
+      {"[INF] Read DevicePath : ", [] { camera cam; CDebugMessage::Destroy(); cam.VantrelCam_Init_Location("nowhere"); }},
+      {"[DBG] find 2\n", [] { int count = 0; m_cam_finder::Howmany_Vantrel_Camera(&count); }},
+  };
+  for (const Case& c : cases) {
+    CDebugMessage::Destroy();
+    trace::HandOverStoredSettings();
+    camera{};  // ends with no callback on the trace log, as any closed camera does
+    g_log.clear();
+    c.run();
+    EXPECT_TRUE(Logged(c.logged)) << c.logged;
+  }
+}
+
 TEST_F(CameraOpenTest, OpensByCodeAndIndexAmongTheListedCameras) {
   Open(kTwoFamilies);
   struct Case {
