@@ -100,19 +100,27 @@ Status camera::GetDescriptorString(char* manufacturer, char* product, char* seri
 }
 
 Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length) {
+  // The arguments are checked before the handle.
+  if (!identity || !image) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
   if (HandMissing(hand)) return status::kPointer;
   return zarvex::Get_information_BIN(identity, image, length);
 }
 
 Status camera::GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand)) return status::kPointer;
   return zarvex::GetFWManufacturerString(image, length, text, capacity);
 }
 
 Status camera::GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand)) return status::kPointer;
   return zarvex::GetFWProductString(image, length, text, capacity);
 }
 
 Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand)) return status::kPointer;
   return zarvex::GetFWSerialNumberString(image, length, text, capacity);
 }
 

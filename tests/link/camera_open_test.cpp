@@ -10,6 +10,7 @@
 
 #include "camera/camera.h"
 #include "camera/flash/family_traits.h"
+#include "camera/image/image_identity.h"
 #include "camera/link/camera_finder.h"
 #include "camera/link/camera_kdata.h"
 #include "platform/bench/install.h"
@@ -149,6 +150,15 @@ TEST_F(CameraOpenTest, AFreshHandleHasNoChipAndAClosedOneRefusesWork) {
   trace::HandOverStoredSettings();  // closing re-created the trace log without the callback
   EXPECT_EQ(cam.SetRegister(0x2000, 1), status::kPointer);
   EXPECT_TRUE(Logged("hand is NULL\r\n"));
+  // Image operations need a handle too, after their own argument checks.
+  const uint8_t image[16] = {};
+  char text[64];
+  ImageIdentity identity;
+  EXPECT_EQ(cam.Get_information_BIN(nullptr, image, sizeof image), status::kInvalidArg);
+  EXPECT_EQ(cam.Get_information_BIN(&identity, image, sizeof image), status::kPointer);
+  EXPECT_EQ(cam.GetFWManufacturerString(image, sizeof image, text, sizeof text), status::kPointer);
+  EXPECT_EQ(cam.GetFWProductString(image, sizeof image, text, sizeof text), status::kPointer);
+  EXPECT_EQ(cam.GetFWSerialNumberString(image, sizeof image, text, sizeof text), status::kPointer);
   // A closed camera opens again.
   EXPECT_EQ(cam.VantrelCam_Init_IC('m', 0), 0);
   EXPECT_EQ(ChipOf(cam), 'm');
