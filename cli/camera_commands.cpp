@@ -198,7 +198,7 @@ void AddRegisterCommands(CLI::App& app, const char* name, bool sensor, Context& 
 void RegisterCameraCommands(CLI::App& app, Context& context) {
   auto options = std::make_shared<CameraOptions>();
   auto* list = app.add_subcommand("list", "list the cameras with chip, flash part, USB identity and place");
-  AddCameraOptions(*list, *options, context);
+  AddBackendOptions(*list, *options, context);
   list->callback([options, &context] { RunList(*options, context); });
   AddRegisterCommands(app, "reg", false, context);
   AddRegisterCommands(app, "sensor", true, context);

@@ -36,9 +36,13 @@ const char* CameraBackend::Explain() {
   return "no camera backend serves this system yet; name a bench file with --bench FILE or ZARVEX_BENCH";
 }
 
-void AddCameraOptions(CLI::App& command, CameraOptions& options, Context& context) {
+void AddBackendOptions(CLI::App& command, CameraOptions& options, Context& context) {
   command.add_option("--bench", options.bench, "bench file to use instead of the system's cameras");
   command.add_flag("--json", context.json, "print JSON");
+}
+
+void AddCameraOptions(CLI::App& command, CameraOptions& options, Context& context) {
+  AddBackendOptions(command, options, context);
   auto* index = command.add_option("--index", options.index, "camera index in the list (default 0)")
                     ->check(CLI::NonNegativeNumber);
   auto* location = command.add_option("--location", options.location, "camera whose location text occurs in TEXT");

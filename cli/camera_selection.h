@@ -18,7 +18,9 @@ struct CameraOptions {
   int port = 0;
 };
 
-// Adds --bench, --json and the selection options to a camera command.
+// Adds --bench and --json to a camera command.
+void AddBackendOptions(CLI::App& command, CameraOptions& options, Context& context);
+// Adds --bench, --json and the options that choose one camera.
 void AddCameraOptions(CLI::App& command, CameraOptions& options, Context& context);
 
 // Serves the platform from the chosen bench for as long as it lives. Without a bench there is
