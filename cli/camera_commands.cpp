@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/link/camera_finder.h"
+#include "zarvex/camera.h"
+#include "camera/device/camera_finder.h"
 #include "cli/camera_selection.h"
 #include "cli/cli_text.h"
 #include "cli/commands.h"

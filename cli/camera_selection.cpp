@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/bench/install.h"
+#include "backends/bench/install.h"
 
 namespace zarvex::cli {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "camera/camera.h"
+#include "zarvex/camera.h"
 #include "cli/commands.h"
 
 namespace zarvex::cli {

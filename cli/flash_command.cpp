@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/link/extension_cipher.h"
-#include "camera/link/extension_flash.h"
+#include "camera/flash/extension_cipher.h"
+#include "camera/flash/extension_flash.h"
 #include "cli/commands.h"
 
 namespace zarvex::cli {

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "camera/status.h"
+#include "zarvex/status.h"
 #include "cli/commands.h"
 
 namespace zarvex::cli {

@@ -7,11 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "camera/camera.h"
 #include "cli/commands.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 #include "platform/os/profile.h"
+#include "zarvex/camera.h"
+#include "zarvex/log.h"
 
 namespace zarvex::cli {
 namespace {
@@ -43,13 +44,13 @@ int RunSelfCheck() {
   check(platform::GetTickCount() - before >= 20, "clock sleeps through the platform");
 
   camera::SetLogCallback(&CountLine);
-  trace::HandOverStoredSettings();
-  LOG_INF("self-check: info line\n");
-  LOG_DBG("self-check: debug line\n");
-  LOG_ETC("self-check: entry line filtered out\n");
+  ApplyLogSettings();
+  WriteLogLine(log_mask::kInfo, "self-check: info line\n");
+  WriteLogLine(log_mask::kDebug, "self-check: debug line\n");
+  WriteLogLine(log_mask::kEntryExit, "self-check: entry line filtered out\n");
   check(g_callbackLines == 2, "trace log hands the lines of its mask to the callback");
 
-  CDebugMessage::Destroy();
+  RestartLog();
   fs::remove_all(scratch);
   platform::SetProgramDirectory("");
   std::printf("%s\n", failures == 0 ? "self-check passed" : "self-check FAILED");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camera/image/envelope.h"
-#include "tests/image/image_builders.h"
+#include "tests/support/image_builders.h"
 
 namespace {
 

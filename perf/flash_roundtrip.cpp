@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "camera/link/core.h"
+#include "camera/chip/core.h"
 #include "camera/link/ext_node.h"
-#include "platform/bench/install.h"
+#include "backends/bench/install.h"
 #include "platform/os/clock.h"
 #include "sim/scratch.h"
 

@@ -1,9 +1,9 @@
 // The shared implementation of the flash engines. Every family core and the camera state
 // record are MyCoreExtBase objects; a family supplies only its traits.
 #pragma once
-#include "camera/flash/family_traits.h"
-#include "camera/link/core.h"
-#include "camera/link/flash_identification.h"
+#include "camera/chip/chip_traits.h"
+#include "camera/chip/core.h"
+#include "camera/flash/flash_identification.h"
 
 namespace zarvex {
 

@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "build_keys.h"
-#include "camera/link/block_cipher.h"
+#include "camera/base/block_cipher.h"
 #include "camera/image/image_limits.h"
-#include "camera/link/byte_order.h"
-#include "camera/link/trace_log.h"
+#include "camera/base/byte_order.h"
+#include "camera/base/trace_log.h"
 
 namespace zarvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "camera/image/image_view.h"
-#include "camera/status.h"
+#include "zarvex/status.h"
 
 namespace zarvex {
 

@@ -4,7 +4,7 @@
 
 #include "camera/image/classify_image.h"
 #include "camera/image/custom_sector.h"
-#include "camera/link/trace_log.h"
+#include "camera/base/trace_log.h"
 
 namespace zarvex {
 namespace {

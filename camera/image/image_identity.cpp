@@ -10,7 +10,7 @@
 #include "camera/image/header_format.h"
 #include "camera/image/image_strings.h"
 #include "camera/image/usb_descriptor.h"
-#include "camera/link/trace_log.h"
+#include "camera/base/trace_log.h"
 
 namespace zarvex {
 namespace {

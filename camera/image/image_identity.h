@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera/status.h"
+#include "zarvex/status.h"
 
 namespace zarvex {
 

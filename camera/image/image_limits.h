@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "camera/status.h"
+#include "zarvex/status.h"
 
 namespace zarvex {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "camera/image/image_view.h"
-#include "camera/status.h"
+#include "zarvex/status.h"
 
 namespace zarvex {
 

@@ -1,7 +1,7 @@
 #include "camera/link/ext_node.h"
 
-#include "camera/link/byte_order.h"
-#include "camera/link/trace_log.h"
+#include "camera/base/byte_order.h"
+#include "camera/base/trace_log.h"
 #include "camera/link/xu_controls.h"
 #include "platform/os/clock.h"
 

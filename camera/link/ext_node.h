@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "camera/status.h"
+#include "zarvex/status.h"
 #include "platform/capture.h"
 #include "platform/guid.h"
 

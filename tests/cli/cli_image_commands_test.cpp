@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "image/image_builders.h"
+#include "support/image_builders.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex {

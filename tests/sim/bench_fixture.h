@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bench/install.h"
+#include "backends/bench/install.h"
 #include "platform/capture.h"
 #include "sim/scratch.h"
 

@@ -1,0 +1,135 @@
+// The device context of an opened camera and the small operations every flash engine is built
+// from: ISP and sensor registers, the memory window, the register-driven SPI master of the
+// older chips, the upload of the flash part's instruction set, block and bulk flash transfers,
+// the chip restart and the readers of the image header stored in flash. Every operation answers
+// a status and stops at the first failing request, which it logs with its system text.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "camera/link/ext_node.h"
+#include "zarvex/status.h"
+#include "platform/capture.h"
+
+namespace zarvex {
+
+// Called with the flash address before each sector erase and each block transfer.
+using FlashProgressCallback = void (*)(uint32_t address);
+
+// One page-program record of the register-driven SPI master: three address bytes (most
+// significant first), up to 32 data bytes and their count.
+struct SpiPageRecord {
+  static constexpr size_t kMaxData = 32;
+  std::array<uint8_t, 3> address{};
+  std::array<uint8_t, kMaxData> data{};
+  uint16_t count = 0;
+};
+
+class core {
+ public:
+  static constexpr size_t kTextSize = 260;
+  static constexpr uint16_t kUnknownUsbId = 0xFEFE;
+  static constexpr uint32_t kSectorSize = 4096;
+  static constexpr uint32_t kFlashBlockSize = 64;   // control 22
+  static constexpr uint32_t kBulkBlock4K = 4096;     // control 15 with address auto-advance
+  static constexpr uint8_t kStageWriting = 23;
+  // The register SPI engine's status poll: this many polls back to back, then 1 ms apart,
+  // and a part still busy after kSpiWaitReadyLimit polls (several seconds) is given up with
+  // hr::kTimeout; the longest status write or erase of a part takes well under a second.
+  static constexpr uint32_t kSpiWaitReadyFastPolls = 16;
+  static constexpr uint32_t kSpiWaitReadyLimit = 5000;
+
+  // The device context. The camera state record owns the transport objects; core only uses them.
+  ExtDevice* pExt = nullptr;
+  ExtNode* pUart = nullptr;
+  ExtNode* pI2c = nullptr;
+  uint16_t VID = kUnknownUsbId;
+  uint16_t PID = kUnknownUsbId;
+  uint16_t REV = kUnknownUsbId;
+  char devicePath[kTextSize] = {};    // lower-cased "DevicePath"
+  char friendlyName[kTextSize] = {};  // "FriendlyName"
+  std::shared_ptr<platform::CaptureFilter> filter;
+  bool customPropertyPresent = false;  // the vendor driver's custom property interface
+
+  // Registers.
+  Status ReadRegister(uint16_t address, uint8_t* value);
+  Status WriteRegister(uint16_t address, uint8_t value);
+  Status ReadSensorRegister(uint16_t address, uint16_t* value);
+  Status WriteSensorRegister(uint16_t address, uint16_t value);
+  // The 32-bit memory window at address; the four bytes are copied as the device sends them.
+  Status ReadMemory32(uint32_t address, uint8_t* out4);
+
+  // Flash blocks through control 22: count 1..64 bytes at a flash address.
+  Status ReadFlashBlock(uint32_t address, uint32_t count, uint8_t* out);
+  // At most 64 bytes (63 on 'j', whose first byte is the count) on the extension-unit path,
+  // 32 on the register SPI path of the older chips.
+  Status WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* data);
+
+  // Uploads the built-in instruction set of the flash type's class and answers the status of
+  // the transfer-block length query that follows.
+  Status UploadFlashCommand(uint8_t flashType);
+  // Writes image bytes [start, end) to the same flash addresses: erase, then one request per
+  // transfer block. Positions beyond the image are sent as 0xFF.
+  Status BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, uint32_t start, uint32_t end,
+                         uint8_t* stage, uint8_t* percent, FlashProgressCallback progress);
+  // Reads flash [start, end) into out at the same offsets; out must reach end.
+  Status BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t start, uint32_t end,
+                       FlashProgressCallback progress);
+  // The 32-byte-page layout of the oldest chips, one sector at a time.
+  Status BasicDownloadMX32(std::span<const uint8_t> image, uint32_t start, uint32_t end, uint8_t* stage,
+                           uint8_t* percent);
+  Status WriteMX32Sector(const uint8_t* data4096, uint32_t address);
+
+  // Restarts the chip; it leaves the bus and comes back.
+  Status ResetChip();
+
+  // Readers of the image header in flash.
+  Status GetStringTableBase(uint32_t* value);
+  Status GetHeaderWord(uint32_t* value, uint32_t n);
+
+  // Writes the family's code for the flash type's command-set class into an image before a
+  // download; answers 1 (0x80004003 without pExt, 0x80070057 without an image). Images too
+  // short for the family's position are left as they are.
+  Status PatchImageFlashMode(std::span<uint8_t> image, uint8_t flashType);
+  static int GetFlashCommandClass(uint8_t flashType);
+
+  // Register-driven SPI master (older chips): one register write and a busy wait per byte.
+  Status SpiRegBusyWait();
+  Status SpiWriteEnable();
+  Status SpiWriteDisable();
+  Status SpiEnableWriteStatus();
+  // Polls the status register until the write-in-progress bit clears; *statusByte gets the
+  // last status read.
+  Status SpiWaitReady(uint8_t* statusByte = nullptr);
+  Status SpiWriteStatus(uint8_t value, uint8_t useEnableWriteStatus);
+  Status SpiPageProgram(const SpiPageRecord& record);
+
+ protected:
+  // Null pExt: logged and answered with 0x80004003.
+  bool CheckExt() const;
+  // Logs a failing request with its system text and passes the status on.
+  static Status Checked(Status s);
+  Status SetBytes(uint32_t selector, uint32_t length, const uint8_t* data) {
+    return Checked(pExt->SetXU(selector, length, data));
+  }
+  Status GetBytes(uint32_t selector, uint32_t length, uint8_t* data) {
+    return Checked(pExt->GetXU(selector, length, data));
+  }
+  Status SetAddress(uint32_t selector, uint32_t address);
+  // A register write whose failure the caller returns without a log line of its own.
+  Status WriteRegisterUnlogged(uint16_t address, uint8_t value);
+  Status SetByte(uint32_t selector, uint8_t value) { return SetBytes(selector, 1, &value); }
+  Status QueryLength(uint32_t selector, uint32_t* length);
+  // Reads the signature and header pointer of the image in flash; *valid is false without it.
+  Status ReadHeaderPointer(bool* valid, uint32_t* pointer);
+  Status ReadFlashWord(uint32_t address, uint32_t* value);
+  // The chip-select writes of the SPI engine.
+  Status SelectFlash();
+  Status ReleaseFlash();
+  Status SpiShift(uint8_t byte);
+};
+
+}  // namespace zarvex

@@ -1,0 +1,133 @@
+// The camera handle's life and its facades: each checks the handle and forwards to the family
+// core that serves the camera's chip, or to the shared routine of the operation.
+#include "zarvex/camera.h"
+
+#include "camera/base/trace_log.h"
+
+#include "camera/image/image_identity.h"
+#include "camera/image/image_strings.h"
+#include "camera/device/camera_finder.h"
+#include "camera/device/camera_kdata.h"
+
+namespace zarvex {
+namespace {
+
+// The handle checks every chip facade starts with (a null pExt fails without a log line),
+// then the operation on the core that serves the camera's chip.
+bool HandMissing(const camera::kData* hand) {
+  if (hand) return false;
+  LOG_ERR("hand is NULL\r\n");
+  return true;
+}
+
+template <class Operation>
+Status OnChipCore(camera::kData* hand, Operation operation) {
+  if (HandMissing(hand)) return status::kPointer;
+  if (!hand->pExt) return status::kPointer;
+  return operation(hand->Core());
+}
+
+}  // namespace
+
+void camera::SetLogCallback(LogCallback callback) { trace::StoreCallback(callback); }
+
+void camera::SetLogLevel(int mask) { trace::StoreLevel(mask); }
+
+camera::camera() {
+  hand = new kData();
+  trace::HandOverStoredSettings();
+}
+
+camera::~camera() {
+  delete hand;
+  hand = nullptr;
+  ClearCameraFinderList();
+}
+
+Status camera::Close() {
+  delete hand;
+  hand = nullptr;
+  return status::kOk;
+}
+
+// Writes one of the chip's codes; 0x80004005 while it is 'd' (not recognised).
+static Status CopyChipCode(camera::kData* hand, bool sub, char* out) {
+  if (HandMissing(hand)) return status::kPointer;
+  if (!out) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  uint8_t code = hand->pExt ? (sub ? hand->pExt->ChipSubCode : hand->pExt->ChipCode) : 'd';
+  *out = static_cast<char>(code);
+  return code == 'd' ? status::kFail : status::kOk;
+}
+
+Status camera::Get_ASICType(char* chipCode) { return CopyChipCode(hand, false, chipCode); }
+
+Status camera::Get_ASICSubType(char* subCode) { return CopyChipCode(hand, true, subCode); }
+
+Status camera::GetRegister(uint16_t address, uint8_t* value) {
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.ReadRegister(address, value); });
+}
+
+Status camera::SetRegister(uint16_t address, uint8_t value) {
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.WriteRegister(address, value); });
+}
+
+Status camera::GetSensorRegister(uint16_t address, uint16_t* value) {
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.ReadSensorRegister(address, value); });
+}
+
+Status camera::SetSensorRegister(uint16_t address, uint16_t value) {
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.WriteSensorRegister(address, value); });
+}
+
+Status camera::Get_FlashType(uint8_t* type) {
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.Get_FlashType(type); });
+}
+
+Status camera::Get_FlashSize(uint8_t type, uint32_t* size) {
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, size, nullptr); });
+}
+
+Status camera::Get_FlashTypeName(uint8_t type, char* name30) {
+  uint32_t size = 0;
+  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, &size, name30); });
+}
+
+Status camera::Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass) {
+  if (HandMissing(hand)) return status::kPointer;
+  return GetCameraInformationOS(hand->devicePath, hand->friendlyName, location, setupClass);
+}
+
+Status camera::GetDescriptorString(char* manufacturer, char* product, char* serial) {
+  if (HandMissing(hand)) return status::kPointer;
+  return GetDescriptorStringOfCamera(hand->devicePath, hand->friendlyName, manufacturer, product, serial);
+}
+
+Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length) {
+  // The arguments are checked before the handle.
+  if (!identity || !image) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  if (HandMissing(hand)) return status::kPointer;
+  return zarvex::Get_information_BIN(identity, image, length);
+}
+
+Status camera::GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand)) return status::kPointer;
+  return zarvex::GetFWManufacturerString(image, length, text, capacity);
+}
+
+Status camera::GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand)) return status::kPointer;
+  return zarvex::GetFWProductString(image, length, text, capacity);
+}
+
+Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand)) return status::kPointer;
+  return zarvex::GetFWSerialNumberString(image, length, text, capacity);
+}
+
+}  // namespace zarvex

@@ -1,0 +1,110 @@
+// Counting the cameras: every USB video input that binds, passes the device checks and has a
+// location is recognised and listed with its chip code.
+#include "camera/device/camera_finder.h"
+
+#include <memory>
+#include <string>
+
+#include "zarvex/camera.h"
+#include "camera/device/camera_kdata.h"
+#include "camera/chip/isp_registers.h"
+#include "camera/base/trace_log.h"
+#include "camera/device/video_inputs.h"
+#include "platform/services.h"
+
+namespace zarvex {
+namespace {
+
+std::vector<CameraEntry> g_finder;
+
+// Examines one video input with a temporary state record; true with *entry filled when it
+// is one of our cameras.
+bool ExamineVideoInput(platform::VideoInputMoniker& moniker, CameraEntry* entry) {
+  auto data = std::make_unique<camera::kData>();
+  ExtDevice& ext = data->EnsureExt();
+  data->InitCoreFunctions();
+
+  std::shared_ptr<platform::CaptureFilter> filter;
+  if (Status s = moniker.BindFilter(&filter); s != status::kOk) {
+    LOG_STATUS(s);
+    return false;
+  }
+  std::string path;
+  if (Status s = ReadDevicePath(moniker, &path); s != status::kOk) {
+    LOG_STATUS(s);
+    return false;
+  }
+  LOG_INF("Read DevicePath : %s\r\n", path.c_str());
+  if (!IsUsbDevicePath(path)) return false;
+
+  std::shared_ptr<platform::KsControl> control;
+  if (Status s = filter->QueryKsControl(&control); s != status::kOk) {
+    LOG_STATUS(s);
+    return false;
+  }
+  ext.SetControl(control);
+  std::shared_ptr<platform::KsTopology> topology;
+  if (Status s = filter->QueryTopology(&topology); s != status::kOk) {
+    LOG_STATUS(s);
+    return false;
+  }
+  if (Status s = VerifyDevice(&ext, topology.get()); s != status::kOk) {
+    LOG_STATUS(s);
+    return false;
+  }
+  CopyText(entry->devicePath, path);
+  if (Status s = Get_information_OS_By_DevicePath(&entry->location, path.c_str()); s != status::kOk) {
+    LOG_STATUS(s);
+    return false;
+  }
+
+  entry->mark = CameraEntry::kListedMark;
+  uint8_t ic = 0;
+  if (data->ReadRegister(isp_reg::kIcIdentifier, &ic) != status::kOk) ic = 0;
+  data->RecognizeISP(ic, entry->location.VID, entry->location.PID, entry->location.REV);
+  entry->chipCode = ext.ChipCode;
+  return true;
+}
+
+Status Howmany_Vantrel_NormalCamera() {
+  std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
+  if (!platform::GetServices().capture) {
+    LOG_ERR("Create the System Device Enumerator.\r\n");
+    LOG_ERR("[0x%X]", static_cast<unsigned>(status::kNoVideoInputs));
+    return status::kNoVideoInputs;
+  }
+  if (ListVideoInputs(&inputs) != status::kOk) {
+    LOG_ERR(" Obtain a class enumerator for the video compressor category fail\r\n");
+    return status::kNoVideoInputs;
+  }
+  for (auto& moniker : inputs) {
+    CameraEntry entry;
+    if (ExamineVideoInput(*moniker, &entry)) g_finder.push_back(entry);
+    // Destroying the temporary record re-created the trace log; keep the application's
+    // callback on it so the count does not silence the log pane.
+    trace::HandOverStoredSettings();
+  }
+  return status::kOk;
+}
+
+}  // namespace
+
+std::vector<CameraEntry>& CameraFinderList() { return g_finder; }
+
+void ClearCameraFinderList() { std::vector<CameraEntry>().swap(g_finder); }
+
+namespace m_cam_finder {
+
+Status Howmany_Vantrel_Camera(int* count) {
+  LOG_IN("m_cam_finder::Howmany_Vantrel_Camera");
+  ClearCameraFinderList();
+  Status s = Howmany_Vantrel_NormalCamera();
+  int found = static_cast<int>(g_finder.size());
+  if (count) *count = found;
+  LOG_DBG("find %d\n", found);
+  LOG_OUT("m_cam_finder::Howmany_Vantrel_Camera");
+  return s;
+}
+
+}  // namespace m_cam_finder
+}  // namespace zarvex

@@ -1,0 +1,85 @@
+// 64-byte flash blocks through control 22 (or the register SPI master on the older chips) and
+// the upload of the flash part's instruction set.
+#include <algorithm>
+#include <cstring>
+
+#include "camera/chip/core.h"
+#include "camera/flash/flash_command_set.h"
+#include "camera/base/trace_log.h"
+#include "camera/link/xu_controls.h"
+
+namespace zarvex {
+namespace {
+
+// Chips whose flash controller programs blocks sent with control 22.
+bool UsesExtensionUnitBlockWrites(uint8_t chipCode) {
+  switch (chipCode) {
+    case 'j': case 'k': case 'm': case 'n': case 'o': case 'p': case 'q':
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status InvalidArgument() {
+  LOG_STATUS(status::kInvalidArg);
+  return status::kInvalidArg;
+}
+
+}  // namespace
+
+Status core::ReadFlashBlock(uint32_t address, uint32_t count, uint8_t* out) {
+  if (!CheckExt()) return status::kPointer;
+  if (!out) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  if (count > kFlashBlockSize) return InvalidArgument();
+  if (Status s = SetAddress(xu::XU_SF_ADDRESS, address)) return s;
+  uint8_t block[kFlashBlockSize];
+  if (Status s = GetBytes(xu::XU_SF_PAGE_PROGRAM, kFlashBlockSize, block)) return s;
+  std::memcpy(out, block, count);
+  return status::kOk;
+}
+
+Status core::WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* data) {
+  if (!CheckExt()) return status::kPointer;
+  if (!data) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
+  if (UsesExtensionUnitBlockWrites(pExt->ChipCode)) {
+    // 'j' takes a count byte in front of the data.
+    const bool counted = pExt->ChipCode == 'j';
+    if (count > kFlashBlockSize - (counted ? 1 : 0)) return InvalidArgument();
+    uint8_t block[kFlashBlockSize];
+    std::memset(block, 0xFF, sizeof block);
+    if (Status s = SetAddress(xu::XU_SF_ADDRESS, address)) return s;
+    std::memset(block, 0xFF, sizeof block);
+    if (counted) block[0] = static_cast<uint8_t>(count);
+    std::memcpy(block + (counted ? 1 : 0), data, count);
+    return SetBytes(xu::XU_SF_PAGE_PROGRAM, kFlashBlockSize, block);
+  }
+  if (count > SpiPageRecord::kMaxData) return InvalidArgument();
+  SpiPageRecord record;
+  // The top address byte carries bits 23..16, so parts above 64 KiB are addressed correctly.
+  record.address = {static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
+                    static_cast<uint8_t>(address)};
+  std::copy(data, data + count, record.data.begin());
+  record.count = static_cast<uint16_t>(count);
+  return SpiPageProgram(record);
+}
+
+Status core::UploadFlashCommand(uint8_t flashType) {
+  if (!CheckExt()) return status::kPointer;
+  const FlashCommandSet& set = BuiltInFlashCommandSet(FlashCommandClassOf(flashType));
+  for (uint8_t i = 1; i <= FlashCommandSet::kProgramMode; ++i) {
+    if (Status s = SetByte(xu::XU_SF_COMMAND_INDEX, i)) return s;
+    if (Status s = SetByte(xu::XU_SF_COMMAND_VALUE, set[i - 1])) return s;
+  }
+  if (Status s = SetByte(xu::XU_SF_PROGRAM_MODE, set[FlashCommandSet::kProgramMode])) return s;
+  uint32_t length = 0;
+  return QueryLength(xu::XU_SF_DATA, &length);
+}
+
+}  // namespace zarvex

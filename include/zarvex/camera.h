@@ -1,0 +1,72 @@
+// The public camera handle. Every library operation is a method of this class (or one of the
+// few free functions beside it) and answers a status (zarvex/status.h); nothing throws.
+// A camera is one pointer wide: `hand`, the camera's state record, or null once closed.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/guid.h"
+#include "zarvex/location.h"
+#include "zarvex/log.h"
+#include "zarvex/status.h"
+
+namespace zarvex {
+
+struct ImageIdentity;
+
+class camera {
+ public:
+  class kData;
+
+  camera();
+  ~camera();
+  camera(const camera&) = delete;
+  camera& operator=(const camera&) = delete;
+
+  // Opening. Codes are 'e' (any chip) .. 'p'; index counts the listed cameras of that code.
+  Status VantrelCam_Init_IC(char chipCode, int index);
+  // The camera on `port` of the hub whose instance id occurs in `hubId`.
+  Status VantrelCam_Init_Hub_Port(const char* hubId, int port);
+  // The first camera whose location text occurs (ignoring case) in `location`.
+  Status VantrelCam_Init_Location(const char* location);
+  Status Close();
+  Status Get_ASICType(char* chipCode);
+  // The chip's variant code (ChipSubCode); 0x80004005 while no chip is recognised.
+  Status Get_ASICSubType(char* subCode);
+
+  // Registers of the chip and of its sensor.
+  Status GetRegister(uint16_t address, uint8_t* value);
+  Status SetRegister(uint16_t address, uint8_t value);
+  Status GetSensorRegister(uint16_t address, uint16_t* value);
+  Status SetSensorRegister(uint16_t address, uint16_t value);
+
+  // The fitted SPI-flash part.
+  Status Get_FlashType(uint8_t* type);
+  Status Get_FlashSize(uint8_t type, uint32_t* size);
+  Status Get_FlashTypeName(uint8_t type, char* name30);
+
+  // Where the camera is plugged in, and its USB strings (64 bytes each, any may be null).
+  Status Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass = nullptr);
+  Status GetDescriptorString(char* manufacturer, char* product, char* serial);
+
+  // Firmware image identity and strings (image: payload or envelope as loaded).
+  Status Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length);
+  Status GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  Status GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  Status GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity);
+
+  // Stores the application's log callback for this process (a null callback is ignored);
+  // cameras hand it to the trace log when they are created or opened.
+  static void SetLogCallback(LogCallback callback);
+  // Stores the callback level mask and applies it to the trace log at once.
+  static void SetLogLevel(int mask);
+
+  kData* hand = nullptr;
+};
+
+// The cameras the library can see, rebuilt by each count.
+namespace m_cam_finder {
+Status Howmany_Vantrel_Camera(int* count);
+}
+
+}  // namespace zarvex

@@ -1,0 +1,361 @@
+// Opening cameras end to end on the bench: counting, the opens by code and index, by hub and
+// port and by location, the handle's checks and the dispatch rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zarvex/camera.h"
+#include "camera/base/trace_log.h"
+#include "camera/chip/chip_traits.h"
+#include "camera/image/image_identity.h"
+#include "camera/device/camera_finder.h"
+#include "camera/device/camera_kdata.h"
+#include "backends/bench/install.h"
+#include "platform/capture.h"
+#include "platform/services.h"
+#include "sim/scratch.h"
+
+namespace zarvex {
+namespace {
+
+std::vector<std::string> g_log;
+void Collect(const char* line) { g_log.push_back(line); }
+
+bool Logged(const std::string& text) {
+  for (const auto& l : g_log)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A non-USB capture device first, a 5303 on a root-hub port, and a 5306 behind two hubs.
+const char* kTwoFamilies = R"({
+  "otherCaptureDevices": [{"devicePath": "\\\\?\\root#image#0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global",
+                           "friendlyName": "Screen grabber"}],
+  "hostControllers": [{"ports": 4, "attached": [
+    {"port": 1, "camera": {"id": "front", "chip": "5303", "vid": "0x0C45", "pid": "0x6366", "flash": {"part": "W25X10CL"}}},
+    {"port": 3, "hub": {"ports": 4, "attached": [
+      {"port": 2, "hub": {"ports": 7, "attached": [
+        {"port": 5, "camera": {"id": "rear", "chip": "5306", "vid": "0x0C45", "pid": "0x6368", "flash": {"part": "W25X05CL"}}}
+      ]}}]}}
+  ]}]})";
+
+class CameraOpenTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& json) {
+    std::string error;
+    std::string path = sim::WriteBenchToScratch(json, &error);
+    ASSERT_FALSE(path.empty()) << error;
+    bench_.reset();  // uninstall the previous bench before the next one installs itself
+    bench_ = platform::bench::Open(path, &error);
+    ASSERT_TRUE(bench_) << error;
+    ClearCameraFinderList();
+    camera::SetLogCallback(&Collect);
+    camera::SetLogLevel(127);
+    trace::HandOverStoredSettings();
+    g_log.clear();
+  }
+  void TearDown() override {
+    ClearCameraFinderList();
+    bench_.reset();
+    trace::ForgetStoredSettings();
+    CDebugMessage::Destroy();
+  }
+
+  static uint8_t ChipOf(camera& cam) {
+    char code = 0;
+    cam.Get_ASICType(&code);
+    return static_cast<uint8_t>(code);
+  }
+
+  std::unique_ptr<platform::bench::BenchServices> bench_;
+};
+
+TEST_F(CameraOpenTest, CountsOnlyOurUsbCamerasWithTheirChipCodes) {
+  Open(kTwoFamilies);
+  int count = -1;
+  ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+  ASSERT_EQ(count, 2);
+  const auto& list = CameraFinderList();
+  EXPECT_EQ(list[0].chipCode, 'j');
+  EXPECT_EQ(list[1].chipCode, 'm');
+  EXPECT_EQ(list[0].mark, CameraEntry::kListedMark);
+  EXPECT_EQ(list[1].location.port, 5);
+  EXPECT_EQ(list[0].location.VID, 0x0C45);
+}
+
+// Destroying a state record destroys the trace log; these give it the application's callback
+// back, so the log pane keeps its lines.
+TEST_F(CameraOpenTest, NewHandlesOpensByPlaceAndTheCountHandTheCallbackBack) {
+  Open(kTwoFamilies);
+  struct Case {
+    const char* logged;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"[ERR] Parameter is NULL\r\n", [] { camera cam; cam.Get_ASICType(nullptr); }},
+      {"[ERR] Device not found.\r\n", [] { camera cam; CDebugMessage::Destroy(); cam.VantrelCam_Init_Hub_Port("USB", 4); }},
+      {"[INF] Read DevicePath : ", [] { camera cam; CDebugMessage::Destroy(); cam.VantrelCam_Init_Location("nowhere"); }},
+      {"[DBG] find 2\n", [] { int count = 0; m_cam_finder::Howmany_Vantrel_Camera(&count); }},
+  };
+  for (const Case& c : cases) {
+    CDebugMessage::Destroy();
+    trace::HandOverStoredSettings();
+    camera{};  // ends with no callback on the trace log, as any closed camera does
+    g_log.clear();
+    c.run();
+    EXPECT_TRUE(Logged(c.logged)) << c.logged;
+  }
+}
+
+TEST_F(CameraOpenTest, OpensByCodeAndIndexAmongTheListedCameras) {
+  Open(kTwoFamilies);
+  struct Case {
+    char code;
+    int index;
+    Status result;
+    uint8_t chip;
+  };
+  for (Case c : {Case{'e', 0, 0, 'j'}, Case{'e', 1, 0, 'm'}, Case{'m', 0, 0, 'm'}, Case{'j', 0, 0, 'j'},
+                 Case{'j', 1, status::kNothingToDo, 'd'}, Case{'q', 0, status::kBadChipCode, 'd'},
+                 Case{'d', 0, status::kBadChipCode, 'd'}}) {
+    {
+      camera cam;
+      Status s = cam.VantrelCam_Init_IC(c.code, c.index);
+      EXPECT_EQ(s, c.result) << c.code << c.index;
+      if (s == 0) {
+        EXPECT_EQ(ChipOf(cam), c.chip) << c.code << c.index;
+      }
+      EXPECT_EQ(CameraFinderList().empty(), s == status::kBadChipCode);
+    }
+    // Destroying a camera empties the list: the next open counts again.
+    EXPECT_TRUE(CameraFinderList().empty());
+  }
+}
+
+TEST_F(CameraOpenTest, AFreshHandleHasNoChipAndAClosedOneRefusesWork) {
+  Open(kTwoFamilies);
+  camera cam;
+  char code = 0;
+  EXPECT_EQ(cam.Get_ASICType(&code), static_cast<Status>(0x80004005));
+  EXPECT_EQ(code, 'd');
+  uint8_t value = 0;
+  EXPECT_EQ(cam.GetRegister(0x20FF, &value), status::kPointer);  // no device bound yet
+
+  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_EQ(cam.Close(), 0);
+  EXPECT_EQ(cam.hand, nullptr);
+  trace::HandOverStoredSettings();  // closing re-created the trace log without the callback
+  EXPECT_EQ(cam.SetRegister(0x2000, 1), status::kPointer);
+  EXPECT_TRUE(Logged("hand is NULL\r\n"));
+  // Image operations need a handle too, after their own argument checks.
+  const uint8_t image[16] = {};
+  char text[64];
+  ImageIdentity identity;
+  EXPECT_EQ(cam.Get_information_BIN(nullptr, image, sizeof image), status::kInvalidArg);
+  EXPECT_EQ(cam.Get_information_BIN(&identity, image, sizeof image), status::kPointer);
+  EXPECT_EQ(cam.GetFWManufacturerString(image, sizeof image, text, sizeof text), status::kPointer);
+  EXPECT_EQ(cam.GetFWProductString(image, sizeof image, text, sizeof text), status::kPointer);
+  EXPECT_EQ(cam.GetFWSerialNumberString(image, sizeof image, text, sizeof text), status::kPointer);
+  // A closed camera opens again.
+  EXPECT_EQ(cam.VantrelCam_Init_IC('m', 0), 0);
+  EXPECT_EQ(ChipOf(cam), 'm');
+}
+
+TEST_F(CameraOpenTest, RegisterFacadesReachTheOpenedChip) {
+  Open(kTwoFamilies);
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('m', 0), 0);
+  uint8_t ic = 0;
+  ASSERT_EQ(cam.GetRegister(0x20FF, &ic), 0);
+  EXPECT_EQ(ic & 0xF0, 0xD0);  // the 5306 identifier range
+  ASSERT_EQ(cam.SetRegister(0x1234, 0x5A), 0);
+  uint8_t back = 0;
+  ASSERT_EQ(cam.GetRegister(0x1234, &back), 0);
+  EXPECT_EQ(back, 0x5A);
+  ASSERT_EQ(cam.SetSensorRegister(0x3008, 0xBEEF), 0);
+  uint16_t sensor = 0;
+  ASSERT_EQ(cam.GetSensorRegister(0x3008, &sensor), 0);
+  EXPECT_EQ(sensor, 0xBEEF);
+}
+
+TEST_F(CameraOpenTest, ReopensByHubAndPortAfterTheDevicePathChanged) {
+  Open(kTwoFamilies);
+  DeviceLocation where;
+  {
+    camera cam;
+    ASSERT_EQ(cam.VantrelCam_Init_IC('m', 0), 0);
+    ASSERT_EQ(cam.Get_information_OS(&where), 0);
+    EXPECT_EQ(where.port, 5);
+  }
+  // The same tree after a restart that gave the camera another instance and device path.
+  std::string moved = kTwoFamilies;
+  moved.replace(moved.find(R"("id": "rear")"), 12,
+                R"("id": "rear", "identity": {"devicePath": "\\\\?\\usb#vid_0c45&pid_6368&mi_00#7&99&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global", "instanceId": "USB\\VID_0C45&PID_6368&MI_00\\7&99&0&0000"})");
+  Open(moved);
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_Hub_Port(where.hubId, where.port), 0) << where.hubId;
+  EXPECT_EQ(ChipOf(cam), 'm');
+  EXPECT_NE(std::string(cam.hand->devicePath).find("7&99&0"), std::string::npos);
+
+  camera other;
+  EXPECT_NE(other.VantrelCam_Init_Hub_Port(where.hubId, 4), 0);
+  EXPECT_TRUE(Logged("Device not found.\r\n"));
+  EXPECT_EQ(other.hand, nullptr);
+  EXPECT_EQ(other.VantrelCam_Init_Hub_Port(nullptr, 5), status::kInvalidArg);
+  EXPECT_EQ(other.VantrelCam_Init_Hub_Port(where.hubId, 0), status::kInvalidArg);
+}
+
+TEST_F(CameraOpenTest, OpensByLocationTextIgnoringCase) {
+  Open(kTwoFamilies);
+  DeviceLocation where;
+  {
+    camera cam;
+    ASSERT_EQ(cam.VantrelCam_Init_IC('j', 0), 0);
+    ASSERT_EQ(cam.Get_information_OS(&where), 0);
+    ASSERT_NE(where.location[0], '\0');
+  }
+  std::string wanted = "station 4: ";
+  for (const char* p = where.location; *p; ++p) wanted += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_Location(wanted.c_str()), 0);
+  EXPECT_EQ(ChipOf(cam), 'j');
+
+  camera none;
+  EXPECT_EQ(none.VantrelCam_Init_Location("Port_#0099.Hub_#0099"), status::kNoDeviceAtLocation);
+}
+
+TEST_F(CameraOpenTest, OpensByPlaceDropTheHandleWhenNoVideoInputIsListed) {
+  Open(R"({"hostControllers": [{"ports": 2}]})");
+  using OpenByPlace = std::function<Status(camera&)>;
+  for (const OpenByPlace& open :
+       {OpenByPlace([](camera& c) { return c.VantrelCam_Init_Hub_Port("USB\\ROOT_HUB30", 1); }),
+        OpenByPlace([](camera& c) { return c.VantrelCam_Init_Location("Port_#0001.Hub_#0001"); })}) {
+    camera cam;
+    EXPECT_EQ(open(cam), status::kNoVideoInputs);
+    EXPECT_EQ(cam.hand, nullptr);
+  }
+}
+
+// A video input that leaves between the listing and its binding.
+class VanishingInput final : public platform::VideoInputMoniker {
+ public:
+  Status ReadProperty(const std::string&, std::string* value) override {
+    *value = "\\\\?\\usb#vid_0c45&pid_6368&mi_00#6&1&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    return status::kOk;
+  }
+  Status BindFilter(std::shared_ptr<platform::CaptureFilter>*) override { return status::kDeviceGone; }
+};
+
+class OneVanishingInput final : public platform::CaptureSystem {
+ public:
+  Status EnumerateVideoInputs(std::vector<std::shared_ptr<platform::VideoInputMoniker>>* out) override {
+    *out = {std::make_shared<VanishingInput>()};
+    return status::kOk;
+  }
+};
+
+TEST_F(CameraOpenTest, AFailedReopenLeavesNoDeviceBound) {
+  Open(kTwoFamilies);
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('m', 0), 0);
+  ClearCameraFinderList();
+  const platform::Services saved = platform::GetServices();
+  OneVanishingInput vanishing;
+  platform::Services services = saved;
+  services.capture = &vanishing;
+  platform::InstallServices(services);
+  g_log.clear();
+  Status reopened = cam.VantrelCam_Init_IC('e', 0);
+  uint8_t value = 0;
+  Status read = cam.GetRegister(0x20FF, &value);
+  platform::InstallServices(saved);
+
+  EXPECT_EQ(reopened, status::kDeviceGone);
+  EXPECT_TRUE(Logged("  Binding IBaseFilter fail, next\r\n"));
+  EXPECT_TRUE(Logged("  Next\r\n"));
+  EXPECT_NE(read, 0);  // the 5306 of the earlier open is no longer reached
+}
+
+TEST_F(CameraOpenTest, WithNoListedCameraTheFirstSuitableDeviceIsTried) {
+  Open(R"({"otherCaptureDevices": [{"devicePath": "\\\\?\\root#image#0000#x", "friendlyName": "grabber"}],
+           "hostControllers": [{"ports": 2}]})");
+  camera cam;
+  EXPECT_NE(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_TRUE(Logged("Initial first one\n"));
+  EXPECT_TRUE(Logged("  it might be virtual camera, find the next one\n"));
+}
+
+TEST_F(CameraOpenTest, OnlyDevicesWithUsbAtCharacters4To6AreListedOrOpened) {
+  Open(R"({"hostControllers": [{"ports": 3, "attached": [
+    {"port": 1, "camera": {"id": "short", "chip": "5303", "identity": {"devicePath": "\\\\?\\us"},
+                           "flash": {"part": "W25X10CL"}}},
+    {"port": 2, "camera": {"id": "hid", "chip": "5303", "flash": {"part": "W25X10CL"},
+                           "identity": {"devicePath": "\\\\?\\hid#vid_0c45&pid_6366&mi_00#7&1&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"}}},
+    {"port": 3, "camera": {"id": "upper", "chip": "5306", "flash": {"part": "W25X05CL"},
+                           "identity": {"devicePath": "\\\\?\\USB#VID_0C45&PID_6368&MI_00#7&2&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\GLOBAL"}}}
+  ]}]})");
+  int count = 0;
+  m_cam_finder::Howmany_Vantrel_Camera(&count);
+  EXPECT_EQ(count, 1);
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_EQ(ChipOf(cam), 'm');
+  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG]   it might be virtual camera, find the next one\n"), 2);
+}
+
+TEST_F(CameraOpenTest, ADeviceThatFailsItsControlChecksIsSkipped) {
+  Open(R"({"hostControllers": [{"ports": 2, "attached": [
+    {"port": 1, "camera": {"id": "odd", "chip": "5303", "controls": {"3": 2}, "flash": {"part": "W25X10CL"}}},
+    {"port": 2, "camera": {"id": "good", "chip": "5304", "flash": {"part": "W25X10CL"}}}]}]})");
+  int count = 0;
+  m_cam_finder::Howmany_Vantrel_Camera(&count);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(Logged(" != 1\n"));
+  ClearCameraFinderList();
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_EQ(ChipOf(cam), 'k');
+}
+
+TEST_F(CameraOpenTest, WithOnlyAFailingDeviceTheOpenWalksToItAndFails) {
+  Open(R"({"hostControllers": [{"ports": 2, "attached": [
+    {"port": 1, "camera": {"id": "odd", "chip": "5303", "controls": {"15": 512}, "flash": {"part": "W25X10CL"}}}]}]})");
+  camera cam;
+  EXPECT_NE(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_TRUE(Logged("Initial first one\n"));
+  EXPECT_TRUE(Logged(" != 4096\n"));
+  EXPECT_TRUE(Logged("  Verification device fail\r\n"));
+}
+
+TEST_F(CameraOpenTest, TheLowPowerModeOfOneCustomersCamerasIsSwitchedOff) {
+  Open(R"({"hostControllers": [{"ports": 2, "attached": [
+    {"port": 1, "camera": {"id": "lp", "chip": "5304", "vid": "0x3C71", "pid": "0x0B19", "registers": {"0x2501": 1},
+                           "flash": {"part": "W25X10CL"}}}]}]})");
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('k', 0), 0);
+  uint8_t value = 0xFF;
+  ASSERT_EQ(cam.GetRegister(0x2501, &value), 0);
+  EXPECT_EQ(value, 0);
+}
+
+TEST(Dispatch, EveryChipCodeHasItsFamily) {
+  struct Row {
+    uint8_t code;
+    Family family;
+  };
+  for (Row r : {Row{'i', Family::A}, Row{'j', Family::C}, Row{'l', Family::AF}, Row{'m', Family::B},
+                Row{'n', Family::D}, Row{'o', Family::E}, Row{'p', Family::G}, Row{'q', Family::H},
+                Row{'e', Family::F}, Row{'f', Family::F}, Row{'g', Family::F}, Row{'h', Family::F},
+                Row{'k', Family::F}, Row{'d', Family::F}})
+    EXPECT_EQ(FamilyForChip(r.code), r.family) << r.code;
+  camera::kData data;
+  EXPECT_STREQ(data.CoreFor('q').Traits().className, "CoreFamH");
+  EXPECT_EQ(data.CoreFor('q').ownerCore, static_cast<core*>(&data));
+}
+
+}  // namespace
+}  // namespace zarvex
