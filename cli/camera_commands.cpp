@@ -18,17 +18,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// The chip's model number as people name it.
-std::string ChipName(char code) {
-  if (code >= 'h' && code <= 'q') return std::to_string(5301 + (code - 'h'));
-  switch (code) {
-    case 'f': return "older-6x";
-    case 'g': return "older-9x";
-    case 'e': return "generic";
-    default: return "unknown";
-  }
-}
-
 ordered_json DescribeCamera(int index, const CameraEntry& entry, Context& context) {
   ordered_json j;
   j["index"] = index;
@@ -56,7 +45,7 @@ ordered_json DescribeCamera(int index, const CameraEntry& entry, Context& contex
   j["name"] = Latin1ToUtf8(where.friendlyName);
   j["chipCode"] = std::string(1, code);
   j["chipSubCode"] = std::string(1, subCode);
-  j["chip"] = ChipName(code);
+  j["chip"] = ChipModelName(code);
   j["flashType"] = flashType;
   j["flashName"] = Latin1ToUtf8(flashName);
   j["flashSize"] = flashSize;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "camera/chip/chip_codes.h"
+#include "camera/chip/chip_traits.h"
 #include "camera/chip/isp_registers.h"
 #include "camera/base/spi_chip_select.h"
 #include "camera/base/trace_log.h"
@@ -75,11 +76,11 @@ void DecideByIdentifier(core& context, uint8_t ic, uint8_t variant) {
   switch (high) {
     case 0x6:
       Set(ext, kOlder6x, kOlder6x);
-      SetSpiChipSelectLevel(2);
+      SetSpiChipSelectLevel(TraitsOfChip(kOlder6x).spiChipSelectLevel);
       return;
     case 0x9:
       Set(ext, kOlder9x, kOlder9x);
-      SetSpiChipSelectLevel(2);
+      SetSpiChipSelectLevel(TraitsOfChip(kOlder9x).spiChipSelectLevel);
       return;
     case 0x8: Set(ext, k5301, k5301); return;
     case 0xA: {

@@ -1,23 +1,60 @@
-// What tells the nine family engines apart: their names and the hooks each one plugs into the
-// shared procedures. The procedures themselves live once, in MyCoreExtBase and below.
+// What differs between the chips as a value: one row per chip code. Procedures read the row of
+// the camera's chip instead of comparing chip letters; only a procedure that truly differs
+// gets its own code, chosen by the family the row names.
 #pragma once
-#include "camera/flash/flash_identification.h"
+#include <cstdint>
 
 namespace zarvex {
 
+// The nine chip-family engines; the row of a chip names the one that serves it.
 enum class Family { A, B, C, D, E, F, G, H, AF };
 
-struct FamilyTraits {
-  Family family;
-  const char* className;      // "CoreFamF"
-  const char* getFlashType;   // "CoreFamF::Get_FlashType", logged on entry and exit
-  FlashIdMethod flashIdMethod;
+// How a 64-byte flash block is written.
+enum class BlockWrite {
+  kRegisterSpi,            // the register-driven SPI master, 32 bytes a page
+  kExtensionUnit,          // control 22, 64 bytes
+  kExtensionUnitCounted,   // control 22 with a count byte in front of at most 63 bytes
 };
 
-const FamilyTraits& TraitsOf(Family family);
+// Where the chip's firmware reads the flash-class byte of its own image, and which code column
+// of the class table it takes.
+struct FlashModePatch {
+  enum class Codes { kNone, kOldest, kFirstGeneration, kHeader };
+  Codes codes = Codes::kNone;
+  uint32_t offset = 0;
+};
 
-// The dispatch rule: which family serves a chip code. 'i' A, 'j' C, 'l' AF, 'm' B, 'n' D,
-// 'o' E, 'p' G, 'q' H; every other code (the generic and older chips, 5301, 5304) F.
-Family FamilyForChip(uint8_t chipCode);
+// The image header as stored in flash: the string-table field and the base of the header words
+// (in 16-bit words), or a fixed word for chips whose image has no such header.
+struct HeaderLayout {
+  enum class Kind { kPointerOnly, kTable, kFixed };
+  Kind kind = Kind::kPointerOnly;
+  uint16_t stringTableField = 0;  // byte offset from the header pointer
+  uint16_t firstWord = 0;         // word index of header word 0
+  uint32_t fixedWord = 0;
+  bool fixedMeansNothingToDo = false;  // the fixed word is answered with 1, not 0
+};
+
+struct ChipTraits {
+  uint8_t code;
+  const char* modelName;  // "5304", or a name for the older and the generic chips
+  Family family;
+  BlockWrite blockWrite;
+  FlashModePatch flashModePatch;
+  HeaderLayout header;
+  bool page32ThroughMx32;  // 32-byte-page parts are written in the split MX32 layout
+  bool lowPowerCheck;      // boots with a low-power mode that opening switches off
+  uint8_t spiChipSelectLevel;  // the chip-select register value that asserts the flash
+};
+
+// The row of a chip code; codes without a row ('d' and anything unknown) get the row of 'd',
+// served like the generic chips.
+const ChipTraits& TraitsOfChip(uint8_t chipCode);
+
+// The dispatch rule: which family serves a chip code.
+inline Family FamilyForChip(uint8_t chipCode) { return TraitsOfChip(chipCode).family; }
+
+// Codes an open may ask for: 'e' (any chip) .. 'p'.
+bool IsRequestableChipCode(uint8_t chipCode);
 
 }  // namespace zarvex

@@ -3,6 +3,8 @@
 #include "zarvex/camera.h"
 
 #include "camera/base/trace_log.h"
+#include "camera/chip/chip_codes.h"
+#include "camera/chip/chip_traits.h"
 
 #include "camera/image/image_identity.h"
 #include "camera/image/image_strings.h"
@@ -33,6 +35,8 @@ void camera::SetLogCallback(LogCallback callback) { trace::StoreCallback(callbac
 
 void camera::SetLogLevel(int mask) { trace::StoreLevel(mask); }
 
+const char* ChipModelName(char chipCode) { return TraitsOfChip(static_cast<uint8_t>(chipCode)).modelName; }
+
 camera::camera() {
   hand = new kData();
   trace::HandOverStoredSettings();
@@ -57,9 +61,9 @@ static Status CopyChipCode(camera::kData* hand, bool sub, char* out) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  uint8_t code = hand->pExt ? (sub ? hand->pExt->ChipSubCode : hand->pExt->ChipCode) : 'd';
+  uint8_t code = hand->pExt ? (sub ? hand->pExt->ChipSubCode : hand->pExt->ChipCode) : chip_code::kNotRecognised;
   *out = static_cast<char>(code);
-  return code == 'd' ? status::kFail : status::kOk;
+  return code == chip_code::kNotRecognised ? status::kFail : status::kOk;
 }
 
 Status camera::Get_ASICType(char* chipCode) { return CopyChipCode(hand, false, chipCode); }

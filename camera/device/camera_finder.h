@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera/chip/chip_codes.h"
 #include "camera/device/device_location.h"
 
 namespace zarvex {
@@ -13,7 +14,7 @@ struct CameraEntry {
   char devicePath[520] = {};
   DeviceLocation location;
   uint8_t mark = 0;
-  uint8_t chipCode = 'd';
+  uint8_t chipCode = chip_code::kNotRecognised;
 };
 
 std::vector<CameraEntry>& CameraFinderList();

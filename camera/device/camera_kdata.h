@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "camera/chip/chip_codes.h"
 #include "zarvex/camera.h"
 #include "camera/flash/core_interface.h"
 #include "camera/link/ext_node.h"
@@ -27,7 +28,7 @@ class camera::kData : public CoreInterface {
   void ReleaseDeviceReferences();
 
   // The family core that serves this camera's chip.
-  MyCoreExtBaseCustom& Core() { return CoreFor(pExt ? pExt->ChipCode : 'd'); }
+  MyCoreExtBaseCustom& Core() { return CoreFor(pExt ? pExt->ChipCode : chip_code::kNotRecognised); }
 
  private:
   std::unique_ptr<ExtDevice> ext_;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "zarvex/camera.h"
+#include "camera/chip/chip_codes.h"
+#include "camera/chip/chip_traits.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
 #include "camera/chip/isp_registers.h"
@@ -22,9 +24,7 @@ constexpr uint16_t kLpml1Register = 0x2501;
 constexpr uint16_t kLpml1Vendor = 0x3C71;
 constexpr uint8_t kLpml1ProductHigh = 0x0B;
 
-bool IsRequestableCode(char code) { return code >= 101 && code <= 112; }
-
-// Chips 'k' and 'o' of one customer boot with a low-power mode that must be switched off.
+// Some chips of one customer boot with a low-power mode that must be switched off.
 Status CheckLpml1(camera::kData& data) {
   LOG_DBG("Check LPML1\r\n");
   DeviceLocation location;
@@ -52,7 +52,7 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  if (!IsRequestableCode(code)) return status::kInvalidArg;
+  if (!IsRequestableChipCode(static_cast<uint8_t>(code))) return status::kInvalidArg;
   if (!cam->hand) cam->hand = new camera::kData();
   camera::kData& data = *cam->hand;
   data.customPropertyPresent = false;
@@ -183,18 +183,18 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
     }
     LOG_INF("  ISP Recognizing\n");
     Status recognized = RecognizeByPath(data, path, ic);
-    if (recognized != status::kOk || ext.ChipCode == 'd') {
+    if (recognized != status::kOk || ext.ChipCode == chip_code::kNotRecognised) {
       LOG_ERR("  Unknown IC (0x%X) \r\n", ic);
       result = recognized != status::kOk ? recognized : status::kFail;
       next();
       continue;
     }
 
-    if (code == 'e' || static_cast<uint8_t>(code) == ext.ChipCode) {
+    if (code == chip_code::kGeneric || static_cast<uint8_t>(code) == ext.ChipCode) {
       LOG_INF("  Done, initial functions\r\n");
       data.InitCoreFunctions();
       result = status::kOk;
-      if (ext.ChipCode == 'k' || ext.ChipCode == 'o') result = CheckLpml1(data);
+      if (TraitsOfChip(ext.ChipCode).lowPowerCheck) result = CheckLpml1(data);
       data.customPropertyPresent = false;
       break;
     }
@@ -258,7 +258,7 @@ Status OpenChosenDevice(camera* cam, platform::VideoInputMoniker& moniker,
     return fail(s);
   }
   Status s = RecognizeByPath(data, path, ic);
-  if (s != status::kOk || ext.ChipCode == 'd') {
+  if (s != status::kOk || ext.ChipCode == chip_code::kNotRecognised) {
     LOG_ERR("Unknown IC (0x%X) \r\n", ic);
     return fail(s != status::kOk ? s : status::kFail);
   }
@@ -309,7 +309,7 @@ bool ContainsNoCase(const char* haystack, const char* needle) {
 }  // namespace
 
 Status camera::VantrelCam_Init_IC(char chipCode, int index) {
-  if (!IsRequestableCode(chipCode)) return status::kBadChipCode;
+  if (!IsRequestableChipCode(static_cast<uint8_t>(chipCode))) return status::kBadChipCode;
   auto& list = CameraFinderList();
   if (list.empty()) {
     int count = 0;
@@ -322,7 +322,7 @@ Status camera::VantrelCam_Init_IC(char chipCode, int index) {
   Status result = status::kNothingToDo;
   int counted = 0;
   for (const CameraEntry& entry : list) {
-    if (chipCode != 'e' && static_cast<uint8_t>(chipCode) != entry.chipCode) continue;
+    if (chipCode != chip_code::kGeneric && static_cast<uint8_t>(chipCode) != entry.chipCode) continue;
     if (counted++ != index) continue;
     CameraEntry chosen = entry;  // the list may be rebuilt while opening
     result = chosen.mark == CameraEntry::kListedMark ? VantrelCam_InitNormal(this, chipCode, &chosen) : 1;

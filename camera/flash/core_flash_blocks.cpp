@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "camera/chip/chip_traits.h"
 #include "camera/chip/core.h"
 #include "camera/flash/flash_command_set.h"
 #include "camera/base/trace_log.h"
@@ -10,16 +11,6 @@
 
 namespace zarvex {
 namespace {
-
-// Chips whose flash controller programs blocks sent with control 22.
-bool UsesExtensionUnitBlockWrites(uint8_t chipCode) {
-  switch (chipCode) {
-    case 'j': case 'k': case 'm': case 'n': case 'o': case 'p': case 'q':
-      return true;
-    default:
-      return false;
-  }
-}
 
 Status InvalidArgument() {
   LOG_STATUS(status::kInvalidArg);
@@ -48,13 +39,12 @@ Status core::WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* da
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  if (UsesExtensionUnitBlockWrites(pExt->ChipCode)) {
-    // 'j' takes a count byte in front of the data.
-    const bool counted = pExt->ChipCode == 'j';
+  const BlockWrite style = TraitsOfChip(pExt->ChipCode).blockWrite;
+  if (style != BlockWrite::kRegisterSpi) {
+    const bool counted = style == BlockWrite::kExtensionUnitCounted;
     if (count > kFlashBlockSize - (counted ? 1 : 0)) return InvalidArgument();
-    uint8_t block[kFlashBlockSize];
-    std::memset(block, 0xFF, sizeof block);
     if (Status s = SetAddress(xu::XU_SF_ADDRESS, address)) return s;
+    uint8_t block[kFlashBlockSize];
     std::memset(block, 0xFF, sizeof block);
     if (counted) block[0] = static_cast<uint8_t>(count);
     std::memcpy(block + (counted ? 1 : 0), data, count);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "camera/chip/chip_traits.h"
 #include "camera/chip/core.h"
 #include "camera/base/trace_log.h"
 #include "camera/link/xu_controls.h"
@@ -12,8 +13,6 @@ namespace zarvex {
 namespace {
 
 bool IsPage32FlashType(uint8_t flashType) { return flashType == 6 || (flashType >= 60 && flashType <= 63); }
-
-bool IsOldestChip(uint8_t chipCode) { return chipCode == 'f' || chipCode == 'g' || chipCode == 'h'; }
 
 // `size` image bytes from `address`: straight from the image while they lie inside it,
 // otherwise copied into `scratch` with 0xFF beyond the image's end.
@@ -40,7 +39,7 @@ Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, 
     return status::kInvalidArg;
   }
   if (Status s = UploadFlashCommand(flashType)) return s;
-  if (IsPage32FlashType(flashType) && IsOldestChip(pExt->ChipCode))
+  if (IsPage32FlashType(flashType) && TraitsOfChip(pExt->ChipCode).page32ThroughMx32)
     return BasicDownloadMX32(image, start, end, nullptr, nullptr);
 
   if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;

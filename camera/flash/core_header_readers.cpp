@@ -2,6 +2,7 @@
 // 0x89 and a byte whose high nibble is 1 or 2; the big-endian u16 at offset 4 points to a
 // table of big-endian u16 words.
 #include "camera/base/byte_order.h"
+#include "camera/chip/chip_traits.h"
 #include "camera/chip/core.h"
 #include "camera/chip/isp_registers.h"
 #include "camera/base/trace_log.h"
@@ -39,13 +40,8 @@ Status core::GetStringTableBase(uint32_t* value) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  uint32_t fieldOffset = 0;
-  switch (pExt->ChipCode) {
-    case 'j': fieldOffset = 116; break;
-    case 'k': case 'o': case 'p': fieldOffset = 122; break;
-    case 'm': fieldOffset = 156; break;
-    default: return status::kOk;
-  }
+  const HeaderLayout& layout = TraitsOfChip(pExt->ChipCode).header;
+  if (layout.kind != HeaderLayout::Kind::kTable) return status::kOk;
   bool valid = false;
   uint32_t pointer = 0;
   if (Status s = ReadHeaderPointer(&valid, &pointer)) return s;
@@ -53,7 +49,7 @@ Status core::GetStringTableBase(uint32_t* value) {
     *value = kNoHeader;
     return status::kOk;
   }
-  return ReadFlashWord(pointer + fieldOffset, value);
+  return ReadFlashWord(pointer + layout.stringTableField, value);
 }
 
 Status core::GetHeaderWord(uint32_t* value, uint32_t n) {
@@ -64,13 +60,11 @@ Status core::GetHeaderWord(uint32_t* value, uint32_t n) {
   }
   uint8_t variant = 0;
   if (Status s = ReadRegister(isp_reg::kChipVariant, &variant)) return s;
-  // Families whose image has no such header answer fixed values.
-  switch (pExt->ChipCode) {
-    case 'h': *value = 0xB7E0; return status::kOk;
-    case 'i': *value = 0x7830; return status::kOk;
-    case 'n': *value = 0; return status::kOk;
-    case 'l': *value = 0; return status::kNothingToDo;
-    default: break;
+  // Chips whose image has no such header answer fixed values.
+  const HeaderLayout& layout = TraitsOfChip(pExt->ChipCode).header;
+  if (layout.kind == HeaderLayout::Kind::kFixed) {
+    *value = layout.fixedWord;
+    return layout.fixedMeansNothingToDo ? status::kNothingToDo : status::kOk;
   }
   bool valid = false;
   uint32_t pointer = 0;
@@ -79,12 +73,11 @@ Status core::GetHeaderWord(uint32_t* value, uint32_t n) {
     *value = kNoHeader;
     return status::kOk;
   }
-  switch (pExt->ChipCode) {
-    case 'j': return ReadFlashWord(pointer + 2 * (n + 16), value);
-    case 'k': case 'o': case 'p': return ReadFlashWord(pointer + 2 * (n + 17), value);
-    case 'm': return ReadFlashWord(pointer + 2 * (n + 21), value);
-    default: *value = pointer; return status::kOk;
+  if (layout.kind != HeaderLayout::Kind::kTable) {
+    *value = pointer;
+    return status::kOk;
   }
+  return ReadFlashWord(pointer + 2 * (n + layout.firstWord), value);
 }
 
 }  // namespace zarvex

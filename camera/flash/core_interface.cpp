@@ -11,8 +11,6 @@ CoreInterface::CoreInterface() : MyCoreExtBaseCustom(Family::F) {
             std::make_unique<CoreFamA_Custom>(), std::make_unique<CoreFamAF_Custom>(),
             std::make_unique<CoreFamH_Custom>()};
   for (auto& c : cores_) {
-    c->ownerCore = this;
-    c->ownerInterface = this;
     c->flashId.owner = &flashId;
   }
 }

@@ -9,8 +9,8 @@ namespace zarvex {
 
 class CoreInterface : public MyCoreExtBaseCustom {
  public:
-  // Creates the cores in the order F, D, E, G, B, C, A, AF, H; each records this object's
-  // core part and this interface.
+  // Creates the cores in the order F, D, E, G, B, C, A, AF, H; each shares this object's
+  // flash identification state.
   CoreInterface();
   ~CoreInterface() override;
 

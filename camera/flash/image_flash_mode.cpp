@@ -1,5 +1,6 @@
 // The flash-class byte that some families' firmware reads from its own image to pick the
 // instruction set of the fitted part.
+#include "camera/chip/chip_traits.h"
 #include "camera/chip/core.h"
 #include "camera/flash/flash_command_set.h"
 #include "camera/base/trace_log.h"
@@ -7,11 +8,12 @@
 namespace zarvex {
 namespace {
 
+// The code of each command-set class in the three code columns the chips' firmware knows.
 struct ClassCodes {
   int flashClass;
-  uint8_t oldest;  // 'f', 'g', 'h'
-  uint8_t i;       // 'i'
-  uint8_t header;  // 'j', 'k', 'm'
+  uint8_t oldest;
+  uint8_t firstGeneration;
+  uint8_t header;
 };
 
 constexpr ClassCodes kCodes[] = {{0, 0, 1, 4}, {1, 1, 2, 1}, {2, 4, 5, 2},  {3, 5, 6, 9},
@@ -31,16 +33,15 @@ Status core::PatchImageFlashMode(std::span<uint8_t> image, uint8_t flashType) {
   const ClassCodes* codes = &kCodes[0];
   for (const ClassCodes& c : kCodes)
     if (c.flashClass == flashClass) codes = &c;
-  size_t offset = 0;
+  const FlashModePatch& patch = TraitsOfChip(pExt->ChipCode).flashModePatch;
   uint8_t code = 0;
-  switch (pExt->ChipCode) {
-    case 'f': case 'g': offset = 0xC006; code = codes->oldest; break;
-    case 'h': offset = 0x501F; code = codes->oldest; break;
-    case 'i': offset = 0x6010; code = codes->i; break;
-    case 'j': case 'k': case 'm': offset = 2; code = codes->header; break;
-    default: return status::kNothingToDo;
+  switch (patch.codes) {
+    case FlashModePatch::Codes::kNone: return status::kNothingToDo;
+    case FlashModePatch::Codes::kOldest: code = codes->oldest; break;
+    case FlashModePatch::Codes::kFirstGeneration: code = codes->firstGeneration; break;
+    case FlashModePatch::Codes::kHeader: code = codes->header; break;
   }
-  if (offset < image.size()) image[offset] = code;
+  if (patch.offset < image.size()) image[patch.offset] = code;
   return status::kNothingToDo;
 }
 

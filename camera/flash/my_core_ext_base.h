@@ -1,13 +1,11 @@
 // The shared implementation of the flash engines. Every family core and the camera state
 // record are MyCoreExtBase objects; a family supplies only its traits.
 #pragma once
-#include "camera/chip/chip_traits.h"
+#include "camera/flash/family_traits.h"
 #include "camera/chip/core.h"
 #include "camera/flash/flash_identification.h"
 
 namespace zarvex {
-
-class CoreInterface;
 
 class MyCoreExtBase : public core {
  public:
@@ -31,10 +29,6 @@ class MyCoreExtBase : public core {
 
   // The held identification answer and the extension list of this engine.
   FlashIdState flashId;
-  // The core part of the owning camera state and the interface that owns this engine (null
-  // for the camera state itself).
-  core* ownerCore = nullptr;
-  CoreInterface* ownerInterface = nullptr;
 
  private:
   const FamilyTraits* traits_;

@@ -78,7 +78,7 @@ class ExtDevice : public ExtNode {
   Status BindXU(platform::KsTopology* topology, uint32_t selector, uint32_t length);
 
   int32_t dt = kDeviceTypeUnverified;
-  uint8_t ChipCode = 'd';
+  uint8_t ChipCode = 'd';  // not recognised yet
   uint8_t ChipSubCode = 'd';
 };
 

@@ -64,6 +64,10 @@ class camera {
   kData* hand = nullptr;
 };
 
+// The chip's model as people name it ("5304", "older-6x", "generic"; "unknown" for a code the
+// library does not know).
+const char* ChipModelName(char chipCode);
+
 // The cameras the library can see, rebuilt by each count.
 namespace m_cam_finder {
 Status Howmany_Vantrel_Camera(int* count);

@@ -10,7 +10,7 @@
 
 #include "zarvex/camera.h"
 #include "camera/base/trace_log.h"
-#include "camera/chip/chip_traits.h"
+#include "camera/flash/family_traits.h"
 #include "camera/image/image_identity.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
@@ -353,8 +353,7 @@ TEST(Dispatch, EveryChipCodeHasItsFamily) {
                 Row{'k', Family::F}, Row{'d', Family::F}})
     EXPECT_EQ(FamilyForChip(r.code), r.family) << r.code;
   camera::kData data;
-  EXPECT_STREQ(data.CoreFor('q').Traits().className, "CoreFamH");
-  EXPECT_EQ(data.CoreFor('q').ownerCore, static_cast<core*>(&data));
+  EXPECT_EQ(data.CoreFor('q').Traits().family, Family::H);
 }
 
 }  // namespace
