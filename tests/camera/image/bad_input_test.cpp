@@ -11,8 +11,8 @@
 #include "camera/image/famd_layout.h"
 #include "camera/image/famh_layout.h"
 #include "camera/image/image_identity.h"
-#include "camera/image/image_limits.h"
 #include "camera/image/image_strings.h"
+#include "zarvex/image.h"
 #include "support/image_builders.h"
 
 namespace zarvex {
