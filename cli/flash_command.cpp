@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/flash/extension_cipher.h"
-#include "camera/flash/extension_flash.h"
 #include "cli/commands.h"
+#include "zarvex/flash_part.h"
 
 namespace zarvex::cli {
 namespace {
