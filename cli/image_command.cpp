@@ -34,6 +34,13 @@ Status ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return status::kOk;
 }
 
+// The library takes a null pointer for a missing image, so an empty file, whose vector may
+// hold none, is handed over as a valid pointer to no bytes.
+const uint8_t* BytesOf(const std::vector<uint8_t>& file) {
+  static constexpr uint8_t kNoBytes = 0;
+  return file.empty() ? &kNoBytes : file.data();
+}
+
 Status WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out || !out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size))) {
@@ -155,7 +162,9 @@ void Info(Context& context, const std::string& path, bool json) {
   if (Status s = ReadImageFile(path, &file); s != status::kOk) return ReportFailure(context, "image info " + path, s);
 
   ImageReport report;
-  DescribeImage(file.data(), file.size(), &report);
+  if (Status s = DescribeImage(BytesOf(file), file.size(), &report); s != status::kOk) {
+    return ReportFailure(context, "image info " + path, s);
+  }
   const Status infoStatus = report.identityStatus;
   const ImageIdentity& identity = report.identity;
 
@@ -198,7 +207,7 @@ void Seal(Context& context, const std::string& input, const std::string& output)
   std::vector<uint8_t> file;
   if (Status s = ReadImageFile(input, &file); s != status::kOk) return ReportFailure(context, "image seal " + input, s);
   OpenedImage opened;
-  const Status openStatus = OpenImage(file.data(), file.size(), &opened);
+  const Status openStatus = OpenImage(BytesOf(file), file.size(), &opened);
   if (openStatus != status::kOk || opened.enveloped) {
     std::fprintf(stderr, "zarvex-cli: image seal failed: %s already carries an envelope%s\n", input.c_str(),
                  openStatus == status::kOk ? "" : " (damaged)");
@@ -207,7 +216,7 @@ void Seal(Context& context, const std::string& input, const std::string& output)
   }
   size_t size = file.size();
   std::vector<uint8_t> sealed;
-  if (Status s = FWEncryption(file.data(), &size, &sealed); s != status::kOk) return ReportFailure(context, "image seal", s);
+  if (Status s = FWEncryption(BytesOf(file), &size, &sealed); s != status::kOk) return ReportFailure(context, "image seal", s);
   if (Status s = WriteFile(output, sealed.data(), size); s != status::kOk) return ReportFailure(context, "image seal " + output, s);
   std::printf("sealed %s (%zu bytes) -> %s (%zu bytes)\n", input.c_str(), file.size(), output.c_str(), size);
 }
@@ -216,7 +225,7 @@ void Open(Context& context, const std::string& input, const std::string& output)
   std::vector<uint8_t> file;
   if (Status s = ReadImageFile(input, &file); s != status::kOk) return ReportFailure(context, "image open " + input, s);
   OpenedImage opened;
-  if (Status s = OpenImage(file.data(), file.size(), &opened); s != status::kOk) {
+  if (Status s = OpenImage(BytesOf(file), file.size(), &opened); s != status::kOk) {
     return ReportFailure(context, "image open " + input, s);
   }
   if (!opened.enveloped) {

@@ -132,7 +132,7 @@ const char* ImageFormatName(ImageFormat format) {
 }
 
 Status DescribeImage(const uint8_t* image, size_t length, ImageReport* report) {
-  if (!report) return status::kInvalidArg;
+  if (!report || !image) return status::kInvalidArg;
   *report = ImageReport{};
   OpenedImage opened;
   const Status openStatus = OpenImage(image, length, &opened);

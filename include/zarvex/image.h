@@ -223,8 +223,9 @@ struct ImageReport {
   std::optional<ImageLayout> layout;    // none for a damaged envelope
 };
 
-// Describes an image as loaded. 0x80070057 for a null report; otherwise 0, whatever the image
-// holds: the report says what could be read.
+// Describes an image as loaded. 0x80070057 for a null image or report (an empty image is a
+// valid pointer with length 0); otherwise 0, whatever the image holds: the report says what
+// could be read.
 Status DescribeImage(const uint8_t* image, size_t length, ImageReport* report);
 
 }  // namespace zarvex

@@ -173,7 +173,9 @@ TEST(ImageReport, EnvelopeStates) {
   EXPECT_EQ(damaged.identityStatus, status::kUnexpected);
   EXPECT_FALSE(damaged.layout);
 
+  ImageReport report;
   EXPECT_EQ(DescribeImage(plain.data(), plain.size(), nullptr), status::kInvalidArg);
+  EXPECT_EQ(DescribeImage(nullptr, 0, &report), status::kInvalidArg);
 }
 
 }  // namespace
