@@ -13,6 +13,7 @@
 
 #include "cli/cli_text.h"
 #include "cli/commands.h"
+#include "cli/output_file.h"
 #include "zarvex/image.h"
 
 namespace zarvex::cli {
@@ -42,11 +43,7 @@ const uint8_t* BytesOf(const std::vector<uint8_t>& file) {
 }
 
 Status WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size))) {
-    return status::kAccessDenied;
-  }
-  return status::kOk;
+  return WriteOutputFile(path, data, size) ? status::kOk : status::kAccessDenied;
 }
 
 // A value the library could read, or null.
