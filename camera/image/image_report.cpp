@@ -134,6 +134,7 @@ const char* ImageFormatName(ImageFormat format) {
 Status DescribeImage(const uint8_t* image, size_t length, ImageReport* report) {
   if (!report || !image) return status::kInvalidArg;
   *report = ImageReport{};
+  if (length > kMaxImageSize) return kImageTooLarge;  // refused unread, not a damaged envelope
   OpenedImage opened;
   const Status openStatus = OpenImage(image, length, &opened);
   report->envelope = openStatus != status::kOk ? EnvelopeState::kDamaged

@@ -224,8 +224,8 @@ struct ImageReport {
 };
 
 // Describes an image as loaded. 0x80070057 for a null image or report (an empty image is a
-// valid pointer with length 0); otherwise 0, whatever the image holds: the report says what
-// could be read.
+// valid pointer with length 0), kImageTooLarge above kMaxImageSize; otherwise 0, whatever
+// the image holds: the report says what could be read.
 Status DescribeImage(const uint8_t* image, size_t length, ImageReport* report);
 
 }  // namespace zarvex
