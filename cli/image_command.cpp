@@ -54,6 +54,7 @@ ordered_json OrNull(const std::optional<T>& value, Format format) {
 
 std::string HexAddress(uint32_t value) { return Hex(value, 0); }
 std::string Hex32(uint32_t value) { return Hex(value, 8); }
+uint8_t Number(uint8_t value) { return value; }
 
 std::string HexBytes(const std::array<uint8_t, 32>& bytes) {
   std::string text;
@@ -104,7 +105,7 @@ void AddCodeBank(ordered_json& layout, const CodeBankLayout& codeBank) {
   layout["type"] = std::string(1, codeBank.type);
   layout["codeOffset"] = OrNull(codeBank.codeOffset, HexAddress);
   layout["customSector"] = OrNull(codeBank.customSector, HexAddress);
-  layout["proVersion"] = OrNull(codeBank.proVersion, [](uint8_t v) { return v; });
+  layout["proVersion"] = OrNull(codeBank.proVersion, Number);
 }
 
 ordered_json LayoutJson(const ImageLayout& image) {
@@ -122,7 +123,7 @@ ordered_json LayoutJson(const ImageLayout& image) {
   ordered_json indexes;
   const char* kinds[] = {"manufacturer", "product", "serial"};
   for (size_t i = 0; i < image.stringIndexes.size(); ++i) {
-    indexes[kinds[i]] = OrNull(image.stringIndexes[i], [](uint8_t v) { return v; });
+    indexes[kinds[i]] = OrNull(image.stringIndexes[i], Number);
   }
   layout["stringIndexes"] = indexes;
   return layout;

@@ -201,8 +201,8 @@ struct HeaderFormatLayout {
   uint16_t descriptorRecord = 0;
 };
 
-// The structure of an opened image's payload. Exactly the optional part that fits the image
-// code is present.
+// The structure of an opened image's payload: of prefixed, codeBank and header, only the one
+// that fits the image code can be present.
 struct ImageLayout {
   ImageCode code = image_code::kUnknown;
   ImageFormat format = ImageFormat::kUnknown;
