@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "camera/flash/extension_cipher.h"
-#include "camera/flash/extension_flash.h"
 #include "cli/commands.h"
+#include "cli/output_file.h"
+#include "zarvex/flash_part.h"
 
 namespace zarvex::cli {
 namespace {
@@ -35,8 +36,7 @@ int Seal(const std::string& input, const std::string& output) {
     std::fprintf(stderr, "zarvex-cli: warning: CUSTOM_FLASH is not 1, so the tool will not match this part\n");
 
   const auto sealed = extension_cipher::Seal(text);
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  if (!sealed || !out.write(reinterpret_cast<const char*>(sealed->data()), static_cast<std::streamsize>(sealed->size()))) {
+  if (!sealed || !WriteOutputFile(output, sealed->data(), sealed->size())) {
     std::fprintf(stderr, "zarvex-cli: cannot write %s\n", output.c_str());
     return 1;
   }

@@ -2,6 +2,7 @@
 // identity (as the download shows it), envelope state, and the structure a service engineer
 // looks for. "image seal IN OUT" / "image open IN OUT" wrap and unwrap the envelope with the
 // build's firmware key.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,23 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "camera/image/classify_image.h"
-#include "camera/image/custom_sector.h"
-#include "camera/image/envelope.h"
-#include "camera/image/famd_layout.h"
-#include "camera/image/famh_layout.h"
-#include "camera/image/header_format.h"
-#include "camera/image/image_identity.h"
-#include "camera/image/image_limits.h"
-#include "camera/image/image_strings.h"
 #include "cli/cli_text.h"
 #include "cli/commands.h"
+#include "cli/output_file.h"
+#include "zarvex/image.h"
 
 namespace zarvex::cli {
 namespace {
 
 using nlohmann::ordered_json;
-
 
 // Reads a whole file, refusing one above the image limit before reading it.
 Status ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -42,141 +35,107 @@ Status ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return status::kOk;
 }
 
+// The library takes a null pointer for a missing image, so an empty file, whose vector may
+// hold none, is handed over as a valid pointer to no bytes.
+const uint8_t* BytesOf(const std::vector<uint8_t>& file) {
+  static constexpr uint8_t kNoBytes = 0;
+  return file.empty() ? &kNoBytes : file.data();
+}
+
 Status WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size))) {
-    return status::kAccessDenied;
-  }
-  return status::kOk;
+  return WriteOutputFile(path, data, size) ? status::kOk : status::kAccessDenied;
 }
 
-const char* FwTypeName(uint8_t type) {
-  switch (type) {
-    case famh::kExtSecure: return "Ext secure mode";
-    case famh::kExtOnly: return "Ext mode";
-    case famh::kSecureCode: return "Secure mode";
-    default: return "Non-secure code";
-  }
-}
-
-
-// A value read by a library call, or null when the call failed. The call runs first: the
-// value is read only after it has filled it.
+// A value the library could read, or null.
 template <typename T, typename Format>
-ordered_json ValueOf(Status (*call)(ImageView, T*), ImageView payload, Format format) {
-  T value{};
-  const Status s = call(payload, &value);
-  return s == status::kOk ? ordered_json(format(value)) : ordered_json(nullptr);
+ordered_json OrNull(const std::optional<T>& value, Format format) {
+  return value ? ordered_json(format(*value)) : ordered_json(nullptr);
 }
 
 std::string HexAddress(uint32_t value) { return Hex(value, 0); }
+std::string Hex32(uint32_t value) { return Hex(value, 8); }
+uint8_t Number(uint8_t value) { return value; }
 
-ordered_json PrefixJson(ImageView payload) {
-  ordered_json prefix;
-  prefix["extVersion"] = Hex(payload.Be32(2), 8);
-  prefix["slotCount"] = payload.At(famh::kSlotCountOffset);
-  prefix["codeCurr"] = payload.At(famh::kCodeCurrOffset);
-  prefix["codePrev"] = payload.At(famh::kCodePrevOffset);
-  prefix["layoutFlag"] = payload.At(famh::kLayoutFlagOffset);
+std::string HexBytes(const std::array<uint8_t, 32>& bytes) {
+  std::string text;
+  for (uint8_t b : bytes) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", b);
+    text += two;
+  }
+  return text;
+}
+
+ordered_json PrefixJson(const ImagePrefix& prefix) {
+  ordered_json out;
+  out["extVersion"] = Hex32(prefix.extVersion);
+  out["slotCount"] = prefix.slotCount;
+  out["codeCurr"] = prefix.codeCurr;
+  out["codePrev"] = prefix.codePrev;
+  out["layoutFlag"] = prefix.layoutFlag;
   ordered_json slots = ordered_json::array();
-  for (int k = 0; k < famh::kSlotsInPrefix; ++k) {
-    const ImageView::Pos slot = famh::kFirstSlot + famh::kSlotSize * k;
-    std::string hash;
-    bool erased = true;
-    for (int i = 0; i < 32; ++i) {
-      const uint8_t b = payload.At(slot + 12 + i);
-      erased = erased && b == 0xFF;
-      char two[3];
-      std::snprintf(two, sizeof two, "%02x", b);
-      hash += two;
-    }
-    slots.push_back({{"version", Hex(payload.Be32(slot), 8)},
-                     {"address", Hex(payload.Be32(slot + famh::kSlotAddress), 8)},
-                     {"updatable", payload.Be32(slot + 8) != 0},
-                     {"hashValid", !erased},
-                     {"hash", hash}});
+  for (const PrefixSlot& slot : prefix.slots) {
+    slots.push_back({{"version", Hex32(slot.version)},
+                     {"address", Hex32(slot.address)},
+                     {"updatable", slot.updatable},
+                     {"hashValid", slot.hashValid},
+                     {"hash", HexBytes(slot.hash)}});
   }
-  prefix["slots"] = slots;
-  return prefix;
+  out["slots"] = slots;
+  return out;
 }
 
-ordered_json FamHJson(ImageView payload) {
+void AddPrefixed(ordered_json& layout, const PrefixedLayout& prefixed) {
+  layout["fwType"] = prefixed.fwType;
+  layout["fwTypeName"] = FwTypeName(prefixed.fwType);
+  if (prefixed.prefix) layout["prefix"] = PrefixJson(*prefixed.prefix);
+  layout["codeOffset"] = OrNull(prefixed.codeOffset, HexAddress);
+  if (const auto& header = prefixed.codeHeader) {
+    layout["codeHeader"] = {{"totalSize", Hex32(header->totalSize)},
+                            {"attributeAddress", Hex32(header->attributeAddress)},
+                            {"customSectorAddress", Hex32(header->customSectorAddress)},
+                            {"codeLength", Hex32(header->codeLength)},
+                            {"version", Hex32(header->version)}};
+  }
+  layout["attributeRecord"] = OrNull(prefixed.attributeRecord, HexAddress);
+  layout["customSector"] = OrNull(prefixed.customSector, HexAddress);
+}
+
+void AddCodeBank(ordered_json& layout, const CodeBankLayout& codeBank) {
+  layout["type"] = std::string(1, codeBank.type);
+  layout["codeOffset"] = OrNull(codeBank.codeOffset, HexAddress);
+  layout["customSector"] = OrNull(codeBank.customSector, HexAddress);
+  layout["proVersion"] = OrNull(codeBank.proVersion, Number);
+}
+
+ordered_json LayoutJson(const ImageLayout& image) {
   ordered_json layout;
-  uint8_t type = 0;
-  if (GetFWType_FamH(payload, &type, payload.size()) != status::kOk) return layout;
-  layout["fwType"] = type;
-  layout["fwTypeName"] = FwTypeName(type);
-  if (famh::HasPrefixSignature(payload)) layout["prefix"] = PrefixJson(payload);
-  uint32_t codeOffset = 0;
-  const Status offsetStatus = GetFWCodeOffset_FamH(payload, &codeOffset);
-  layout["codeOffset"] = offsetStatus == status::kOk ? ordered_json(Hex(codeOffset, 0)) : ordered_json(nullptr);
-  if (offsetStatus == status::kOk && type != famh::kExtOnly) {
-    const ImageView::Pos code = codeOffset;
-    layout["codeHeader"] = {{"totalSize", Hex(payload.Be32(code + famh::kTotalSize), 8)},
-                            {"attributeAddress", Hex(payload.Be32(code + famh::kAttributeAddress), 8)},
-                            {"customSectorAddress", Hex(payload.Be32(code + famh::kCustomSectorAddress), 8)},
-                            {"codeLength", Hex(payload.Be32(code + famh::kCodeLength), 8)},
-                            {"version", Hex(payload.Be32(code + famh::kCodeVersion), 8)}};
+  layout["format"] = ImageFormatName(image.format);
+  layout["payloadOffset"] = image.payloadOffset;
+  layout["payloadLength"] = image.payloadLength;
+  if (image.prefixed) AddPrefixed(layout, *image.prefixed);
+  if (image.codeBank) AddCodeBank(layout, *image.codeBank);
+  if (image.header) {
+    layout["header"] = Hex(image.header->header, 4);
+    layout["descriptorRecord"] = Hex(image.header->descriptorRecord, 4);
   }
-  uint32_t attribute = 0;
-  const Status attributeStatus = GetFWPrefixAttrAddr(payload.data(), payload.size(), &attribute);
-  layout["attributeRecord"] = attributeStatus == status::kOk ? ordered_json(Hex(attribute, 0)) : ordered_json(nullptr);
-  // A header whose address finds no marker answers success with position 0: no sector.
-  uint32_t sector = 0;
-  const Status sectorStatus = GetFWCustomSector_FamH(payload, &sector);
-  layout["customSector"] = sectorStatus == status::kOk && sector != 0 ? ordered_json(Hex(sector, 0)) : ordered_json(nullptr);
-  return layout;
-}
-
-ordered_json FamDJson(ImageView payload) {
-  ordered_json layout;
-  char letter = 'W';
-  GetFWType_FamD(payload, &letter);
-  layout["type"] = std::string(1, letter);
-  layout["codeOffset"] = ValueOf<uint32_t>(&GetFWCodeOffset_FamD, payload, HexAddress);
-  layout["customSector"] = ValueOf<uint32_t>(&GetFWCustomSector_FamD, payload, HexAddress);
-  layout["proVersion"] = payload.Matches(famd::kProMarker, "PRO") ? ordered_json(payload.At(famd::kProMarker + 3)) : nullptr;
-  return layout;
-}
-
-const char* FormatName(ImageCode code) {
-  switch (code) {
-    case image_code::kFamH: return "prefixed";
-    case image_code::kFamD: return "code-bank";
-    case image_code::kBootLoader: return "boot-loader";
-    case image_code::kPlainAt8000:
-    case image_code::kPlainAtB701:
-    case image_code::kPlainAt6781: return "fixed";
-    case image_code::kModel5311:
-    case image_code::kIt18K: return "model";
-    case image_code::kUnknown: return "unknown";
-    default: return FindHeaderFormat(code) ? "header" : "unknown";
-  }
-}
-
-ordered_json LayoutJson(const OpenedImage& opened, ImageCode code) {
-  const ImageView payload = opened.Payload();
-  ordered_json layout;
-  layout["format"] = FormatName(code);
-  if (code == image_code::kFamH && !famh::HasPrefixSignature(payload)) layout["format"] = "code-only";
-  layout["payloadOffset"] = opened.payloadOffset;
-  layout["payloadLength"] = opened.payloadLength;
-  if (code == image_code::kFamH) layout.update(FamHJson(payload));
-  if (code == image_code::kFamD) layout.update(FamDJson(payload));
-  if (const HeaderFormat* format = FindHeaderFormat(code)) {
-    layout["header"] = Hex(HeaderOf(payload), 4);
-    layout["descriptorRecord"] = Hex(DescriptorRecordOf(payload, *format), 4);
-  }
-  layout["stringSector"] = ValueOf<uint32_t>(&GetStringSectorOffset, payload, HexAddress);
+  layout["stringSector"] = OrNull(image.stringSector, HexAddress);
   ordered_json indexes;
   const char* kinds[] = {"manufacturer", "product", "serial"};
-  for (int kind = 1; kind <= 3; ++kind) {
-    uint8_t index = 0;
-    const Status s = GetStringIndexFromBin(payload, kind, &index);
-    indexes[kinds[kind - 1]] = s == status::kOk ? ordered_json(index) : ordered_json(nullptr);
+  for (size_t i = 0; i < image.stringIndexes.size(); ++i) {
+    indexes[kinds[i]] = OrNull(image.stringIndexes[i], Number);
   }
   layout["stringIndexes"] = indexes;
   return layout;
+}
+
+const char* EnvelopeName(EnvelopeState state) {
+  switch (state) {
+    case EnvelopeState::kValid: return "valid";
+    case EnvelopeState::kDamaged: return "damaged";
+    case EnvelopeState::kNone: break;
+  }
+  return "none";
 }
 
 void PrintLayoutText(const ordered_json& value, int indent) {
@@ -200,20 +159,20 @@ void Info(Context& context, const std::string& path, bool json) {
   std::vector<uint8_t> file;
   if (Status s = ReadImageFile(path, &file); s != status::kOk) return ReportFailure(context, "image info " + path, s);
 
-  OpenedImage opened;
-  const Status openStatus = OpenImage(file.data(), file.size(), &opened);
-  const char* envelope = openStatus == status::kOk ? (opened.enveloped ? "valid" : "none") : "damaged";
-  ImageIdentity identity{};
-  const Status infoStatus = Get_information_BIN(&identity, file.data(), file.size());
+  ImageReport report;
+  if (Status s = DescribeImage(BytesOf(file), file.size(), &report); s != status::kOk) {
+    return ReportFailure(context, "image info " + path, s);
+  }
+  const Status infoStatus = report.identityStatus;
+  const ImageIdentity& identity = report.identity;
 
   ordered_json out;
   out["file"] = path;
   out["size"] = file.size();
   out["status"] = Hex(static_cast<uint32_t>(infoStatus), 8);
-  out["envelope"] = envelope;
-  if (openStatus == status::kOk) {
-    const ImageCode code = ClassifyImage(opened.Payload());
-    out["imageCode"] = std::string(1, static_cast<char>(code));
+  out["envelope"] = EnvelopeName(report.envelope);
+  if (report.layout) {
+    out["imageCode"] = std::string(1, static_cast<char>(report.layout->code));
     out["vid"] = Hex(identity.vid, 4);
     out["pid"] = Hex(identity.pid, 4);
     out["bcd"] = Hex(identity.bcd, 4);
@@ -221,7 +180,7 @@ void Info(Context& context, const std::string& path, bool json) {
     out["manufacturer"] = Latin1ToUtf8(identity.manufacturer);
     out["product"] = Latin1ToUtf8(identity.product);
     out["serial"] = Latin1ToUtf8(identity.serial);
-    out["layout"] = LayoutJson(opened, code);
+    out["layout"] = LayoutJson(*report.layout);
   }
 
   if (json) {
@@ -246,7 +205,7 @@ void Seal(Context& context, const std::string& input, const std::string& output)
   std::vector<uint8_t> file;
   if (Status s = ReadImageFile(input, &file); s != status::kOk) return ReportFailure(context, "image seal " + input, s);
   OpenedImage opened;
-  const Status openStatus = OpenImage(file.data(), file.size(), &opened);
+  const Status openStatus = OpenImage(BytesOf(file), file.size(), &opened);
   if (openStatus != status::kOk || opened.enveloped) {
     std::fprintf(stderr, "zarvex-cli: image seal failed: %s already carries an envelope%s\n", input.c_str(),
                  openStatus == status::kOk ? "" : " (damaged)");
@@ -255,7 +214,7 @@ void Seal(Context& context, const std::string& input, const std::string& output)
   }
   size_t size = file.size();
   std::vector<uint8_t> sealed;
-  if (Status s = FWEncryption(file.data(), &size, &sealed); s != status::kOk) return ReportFailure(context, "image seal", s);
+  if (Status s = FWEncryption(BytesOf(file), &size, &sealed); s != status::kOk) return ReportFailure(context, "image seal", s);
   if (Status s = WriteFile(output, sealed.data(), size); s != status::kOk) return ReportFailure(context, "image seal " + output, s);
   std::printf("sealed %s (%zu bytes) -> %s (%zu bytes)\n", input.c_str(), file.size(), output.c_str(), size);
 }
@@ -264,7 +223,7 @@ void Open(Context& context, const std::string& input, const std::string& output)
   std::vector<uint8_t> file;
   if (Status s = ReadImageFile(input, &file); s != status::kOk) return ReportFailure(context, "image open " + input, s);
   OpenedImage opened;
-  if (Status s = OpenImage(file.data(), file.size(), &opened); s != status::kOk) {
+  if (Status s = OpenImage(BytesOf(file), file.size(), &opened); s != status::kOk) {
     return ReportFailure(context, "image open " + input, s);
   }
   if (!opened.enveloped) {
@@ -272,7 +231,7 @@ void Open(Context& context, const std::string& input, const std::string& output)
     context.exitStatus = 1;
     return;
   }
-  const ImageView payload = opened.Payload();
+  const auto payload = opened.Payload();
   if (Status s = WriteFile(output, payload.data(), payload.size()); s != status::kOk) {
     return ReportFailure(context, "image open " + output, s);
   }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "camera/flash/extension_cipher.h"
+#include "camera/flash/flash_parts.h"
 #include "camera/base/trace_log.h"
 #include "platform/os/paths.h"
 #include "platform/os/profile.h"

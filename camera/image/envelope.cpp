@@ -10,7 +10,6 @@
 
 #include "build_keys.h"
 #include "camera/base/block_cipher.h"
-#include "camera/image/image_limits.h"
 #include "camera/base/byte_order.h"
 #include "camera/base/trace_log.h"
 

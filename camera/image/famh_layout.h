@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "camera/image/image_view.h"
-#include "zarvex/status.h"
+#include "zarvex/image.h"
 
 namespace zarvex {
 
@@ -21,19 +21,13 @@ inline constexpr int kLayoutFlagOffset = 11;
 inline constexpr int kFirstSlot = 12;
 inline constexpr int kSlotSize = 44;
 inline constexpr int kSlotAddress = 4;           // within a slot
-inline constexpr int kSlotsInPrefix = 2;         // the 100-byte prefix has room for two slots
 inline constexpr uint8_t kNoSlot = 0xFF;
 inline constexpr int kTotalSize = 0x120;         // code header fields, relative to the code image
 inline constexpr int kAttributeAddress = 0x124;
 inline constexpr int kCustomSectorAddress = 0x128;
 inline constexpr int kCodeLength = 0x12C;
 inline constexpr int kCodeVersion = 0x130;
-
-// FW types.
-inline constexpr uint8_t kNonSecureCode = 0;
-inline constexpr uint8_t kSecureCode = 1;
-inline constexpr uint8_t kExtOnly = 2;
-inline constexpr uint8_t kExtSecure = 3;
+// The FW types and kSlotsInPrefix are public (zarvex/image.h).
 
 inline bool HasPrefixSignature(ImageView bytes) { return bytes.Matches(0, {0x95, 0x28}); }
 inline bool HasCodeSignature(ImageView bytes) { return bytes.Matches(0x100, {0x95, 0x27}); }

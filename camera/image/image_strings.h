@@ -6,18 +6,12 @@
 #include <cstdint>
 
 #include "camera/image/image_view.h"
-#include "zarvex/status.h"
+#include "zarvex/image.h"
 
 namespace zarvex {
 
-namespace string_kind {
-inline constexpr int kManufacturer = 1;
-inline constexpr int kProduct = 2;
-inline constexpr int kSerialNumber = 3;
-}  // namespace string_kind
-
-// Texts read from an image hold at most this many characters.
-inline constexpr size_t kImageTextMaxChars = 32;
+// The string kinds, the text limit and the readers of an image as loaded
+// (GetFWManufacturerString ...) are public (zarvex/image.h); these read a payload.
 
 // The string sector: fixed for two plain formats, from the header for the header formats,
 // the custom sector for the code-bank and prefixed formats. 1 with offset 0 when the format
@@ -33,11 +27,5 @@ Status GetStringIndexFromBin(ImageView image, int kind, uint8_t* index);
 // cut to capacity. *text is cleared first. 0x80004001 when the image has no such string.
 Status GetStringFromBin(const uint8_t* image, size_t length, int kind, char* text, size_t capacity);
 Status GetStringFromBin(ImageView image, int kind, char* text, size_t capacity);
-
-// The same on an image as loaded: the envelope is opened first (a damaged one fails with its
-// status). The camera handle's methods of the same names forward here.
-Status GetFWManufacturerString(const uint8_t* image, size_t size, char* text, size_t capacity);
-Status GetFWProductString(const uint8_t* image, size_t size, char* text, size_t capacity);
-Status GetFWSerialNumberString(const uint8_t* image, size_t size, char* text, size_t capacity);
 
 }  // namespace zarvex

@@ -62,5 +62,44 @@ TEST(CliImage, InfoSealOpenRoundTripAndADamagedEnvelope) {
   EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
 }
 
+// An empty file is an image of no bytes: it has no identity and no envelope, and it seals
+// and opens like any other; it is neither a bad argument nor a damaged envelope.
+TEST(CliImage, AnEmptyFileIsAnImageWithoutIdentity) {
+  testing::ScratchDir dir;
+  dir.Write("empty.bin", "");
+  const ImageCliRun info = ImageCli(dir, "info --json " + dir.File("empty.bin"));
+  EXPECT_NE(info.exit, 0);
+  const auto json = nlohmann::json::parse(info.out);
+  EXPECT_EQ(json["envelope"], "none");
+  EXPECT_EQ(json["status"], "0x80004002");
+  EXPECT_EQ(json["layout"]["payloadLength"], 0);
+
+  const ImageCliRun open = ImageCli(dir, "open " + dir.File("empty.bin") + " " + dir.File("x.bin"));
+  EXPECT_NE(open.exit, 0);
+  EXPECT_NE(open.err.find("has no envelope"), std::string::npos) << open.err;
+
+  ASSERT_EQ(ImageCli(dir, "seal " + dir.File("empty.bin") + " " + dir.File("sealed.bin")).exit, 0);
+  ASSERT_EQ(ImageCli(dir, "open " + dir.File("sealed.bin") + " " + dir.File("opened.bin")).exit, 0);
+  EXPECT_EQ(dir.Read("opened.bin"), "");
+}
+
+// The layout as text: nested parts indented, slots numbered, a missing structure "none". The
+// key column is 20 wide so that scripts can cut it.
+TEST(CliImage, InfoPrintsTheLayoutAsIndentedText) {
+  testing::ScratchDir dir;
+  auto bytes = test::FamHPrefixedImage(test::SampleIdentity(), 1).Build();
+  std::fill(bytes.begin() + 12 + 12, bytes.begin() + 12 + 44, 0xFF);  // slot 0's hash erased
+  dir.Write("prefixed.bin", std::string(bytes.begin(), bytes.end()));
+  const ImageCliRun run = ImageCli(dir, "info " + dir.File("prefixed.bin"));
+  ASSERT_EQ(run.exit, 0) << run.err;
+  for (const char* line : {"Image code:      q\n", "Layout:\n  format:              prefixed\n",
+                           "  fwTypeName:          Ext secure mode\n", "  prefix:\n    extVersion:          0x00000105\n",
+                           "    slots 0:\n      version:             0x00010002\n", "      hashValid:           false\n",
+                           "    slots 1:\n", "  codeOffset:          0x20000\n", "  attributeRecord:     none\n",
+                           "  stringIndexes:\n    manufacturer:        none\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "in\n" << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace zarvex

@@ -11,8 +11,8 @@
 #include "camera/image/famd_layout.h"
 #include "camera/image/famh_layout.h"
 #include "camera/image/image_identity.h"
-#include "camera/image/image_limits.h"
 #include "camera/image/image_strings.h"
+#include "zarvex/image.h"
 #include "support/image_builders.h"
 
 namespace zarvex {
@@ -20,7 +20,7 @@ namespace {
 
 using test::Bytes;
 
-// Runs every parser on the image and returns Get_information_BIN's status.
+// Runs every parser and the report on the image and returns Get_information_BIN's status.
 Status ParseEverything(const Bytes& image) {
   const uint8_t* p = image.data();
   const size_t n = image.size();
@@ -45,7 +45,11 @@ Status ParseEverything(const Bytes& image) {
   }
   ImageIdentity identity{};
   static const uint8_t kNothing = 0;
-  return Get_information_BIN(&identity, p ? p : &kNothing, n);
+  const Status s = Get_information_BIN(&identity, p ? p : &kNothing, n);
+  ImageReport report;
+  EXPECT_EQ(DescribeImage(p ? p : &kNothing, n, &report), status::kOk);
+  EXPECT_EQ(report.identityStatus, s);
+  return s;
 }
 
 std::vector<std::pair<const char*, Bytes>> WholeImages() {
@@ -94,6 +98,8 @@ TEST(BadInput, HugeImagesAreRefusedUnread) {
   EXPECT_EQ(Get_information_BIN(&identity, &byte, size_t{300} << 20), kImageTooLarge);
   char text[64];
   EXPECT_EQ(GetFWProductString(&byte, size_t{300} << 20, text, sizeof text), kImageTooLarge);
+  ImageReport report;
+  EXPECT_EQ(DescribeImage(&byte, size_t{300} << 20, &report), kImageTooLarge);
   // The limit itself is accepted.
   const Bytes atLimit(kMaxImageSize, 0x00);
   EXPECT_EQ(Get_information_BIN(&identity, atLimit.data(), atLimit.size()), status::kNoInterface);

@@ -9,8 +9,8 @@
 
 #include "build_keys.h"
 #include "camera/image/envelope.h"
-#include "camera/image/image_limits.h"
 #include "support/log_capture.h"
+#include "zarvex/image.h"
 
 namespace zarvex {
 namespace {
