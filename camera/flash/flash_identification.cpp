@@ -9,7 +9,6 @@
 #include "camera/flash/flash_command_set.h"
 #include "camera/flash/spi_instructions.h"
 #include "camera/flash/spi_path.h"
-#include "camera/link/xu_controls.h"
 
 namespace zarvex {
 namespace {
@@ -50,10 +49,6 @@ bool CheckExt(const core& context) {
 Status Logged(Status s) {
   if (s != status::kOk) LOG_STATUS(s);
   return s;
-}
-
-Status SetXuByte(core& context, uint32_t selector, uint8_t value) {
-  return Logged(context.pExt->SetXU(selector, 1, &value));
 }
 
 Status ExploreHeld(FlashIdState& state, ExtensionFlashRecord& record) {
@@ -199,18 +194,7 @@ Status UpdateFlashCommand(core& context, FlashIdState& state, uint8_t type, cons
     set = extension;
   }
 
-  LOG_DBG("Update flash command\r\n");
-  for (uint8_t index = 1; index <= FlashCommandSet::kProgramMode; ++index) {
-    Status s = SetXuByte(context, xu::XU_SF_COMMAND_INDEX, index);
-    if (s == status::kOk) s = SetXuByte(context, xu::XU_SF_COMMAND_VALUE, set[index - 1]);
-    if (s != status::kOk) return s;
-  }
-  LOG_DBG("Update special command for SST\r\n");
-  if (Status s = SetXuByte(context, xu::XU_SF_PROGRAM_MODE, set[FlashCommandSet::kProgramMode]); s != status::kOk)
-    return s;
-  LOG_DBG("Get XU 0x%02X length\r\n", xu::XU_SF_DATA);
-  uint32_t length = 0;
-  return Logged(context.pExt->GetXULength(xu::XU_SF_DATA, &length));
+  return SendFlashCommandSet(context, set, UploadNarration::kLogged);
 }
 
 Status IdentifyFlashType(core& context, FlashIdState& state, FlashIdMethod method, const char* engineName,
