@@ -28,7 +28,7 @@ std::array<Set, flash_class::kBuiltInSets + 1> g_sets = kShipped;
 }  // namespace
 
 int FlashCommandClassOf(uint8_t flashType) {
-  if (flashType == kExtensionFlashType) return flash_class::kExtension;
+  if (flashType == flash_type::kExtension) return flash_class::kExtension;
   const FlashPart* part = FindFlashPart(flashType);
   return part ? part->commandClass : 0;
 }

@@ -40,9 +40,6 @@ inline constexpr int kExtension = 10;  // a part described by an extension file;
 inline constexpr int kBuiltInSets = 7;  // classes 0..6 have their own set
 }  // namespace flash_class
 
-inline constexpr uint8_t kHighestFlashType = 75;
-inline constexpr uint8_t kExtensionFlashType = 75;
-
 // The command-set class of a flash type: 0..6 or 10. It also picks the flash-class code that
 // images carry, which stays as the table gives it.
 int FlashCommandClassOf(uint8_t flashType);
