@@ -33,10 +33,12 @@ inline std::vector<std::string> SpiCommandsSeen(const std::vector<sim::RequestRe
     const uint8_t value = r.payload[0];
     if (address == 0x2025 && value == level) armed = Armed::kEngine;
     if (address == 0x2C25 && value == 0x10) armed = Armed::kMaster;
-    if (address == 0x2022 && armed == Armed::kEngine) add("engine", value);
-    if (address == 0x2C24 && armed == Armed::kMaster) add("master", value);
-    if ((address == 0x2022 && armed == Armed::kEngine) || (address == 0x2C24 && armed == Armed::kMaster))
+    const bool engineByte = address == 0x2022 && armed == Armed::kEngine;
+    const bool masterByte = address == 0x2C24 && armed == Armed::kMaster;
+    if (engineByte || masterByte) {
+      add(engineByte ? "engine" : "master", value);  // the opcode; what follows is its operands
       armed = Armed::kNone;
+    }
   }
   return seen;
 }
