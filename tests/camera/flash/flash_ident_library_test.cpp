@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "camera/chip/chip_recognition.h"
-#include "camera/flash/core_interface.h"
+#include "camera/flash/family_traits.h"
 #include "camera/flash/flash_command_set.h"
 #include "camera/flash/flash_identification.h"
 #include "camera/flash/flash_parts.h"
@@ -24,22 +24,24 @@ using testing::BenchPart;
 using testing::SpiCommandsSeen;
 using Commands = std::vector<std::string>;
 
-// A recognised bench camera and the family core that the library picks for it.
+// A recognised bench camera and the identification of the family the library picks for it.
 struct Opened {
   Opened(const std::string& chip, const sim::FlashPartInfo& part) : cam(chip, part) {
     const auto& p = cam.Preset();
     ok = cam.bound && RecognizeChip(cam.context, cam.Ic(), p.vid, p.pid, p.bcdDevice) == 0;
-    engines.pExt = &cam.ext;
-    engines.InitCoreFunctions();
   }
-  MyCoreExtBaseCustom& Core() { return engines.CoreFor(cam.ext.ChipCode); }
+  // The family engine's Get_FlashType.
+  Status GetFlashType(uint8_t* type) {
+    const FamilyTraits& family = TraitsOf(FamilyForChip(cam.ext.ChipCode));
+    return IdentifyFlashType(cam.context, state, family.flashIdMethod, family.getFlashType, type);
+  }
   Commands Seen() {
     Commands seen = SpiCommandsSeen(cam.camera->RequestLog(), SpiChipSelectLevel());
     cam.camera->ClearRequestLog();
     return seen;
   }
   BenchCamera cam;
-  CoreInterface engines;
+  FlashIdState state;
   bool ok = false;
 };
 
@@ -74,13 +76,13 @@ TEST_F(FlashIdentLibrary, EveryTablePartIsNamedByEveryReadMethodThatSeesIt) {
       ASSERT_TRUE(cam.ok) << chip.name;
       const bool seen = chip.slotOnly ? cleanJedec : answers;
       uint8_t type = 0xEE;
-      const Status s = cam.Core().Get_FlashType(&type);
+      const Status s = cam.GetFlashType(&type);
       EXPECT_EQ(type, seen ? host.type : 0) << bench.name << " on " << chip.name;
       EXPECT_EQ(s, seen ? 0 : 1) << bench.name << " on " << chip.name;
       if (!seen || type != host.type) continue;
       uint32_t size = 0;
       char name[kFlashNameCapacity] = {};
-      cam.Core().GetFlashSizeAndName(type, &size, name);
+      GetFlashSizeAndName(cam.cam.context, cam.state, type, &size, name);
       EXPECT_EQ(std::string(name), bench.name) << chip.name;
       EXPECT_EQ(size, bench.size) << bench.name;
     }
@@ -92,9 +94,9 @@ TEST_F(FlashIdentLibrary, TheNotIdentifiedMarkerAnswerIsAnExtensionPart) {
   Opened cam("5304", testing::UnlistedPart(0x30, 0x64, 0x78, 0x20000));
   ASSERT_TRUE(cam.ok);
   uint8_t type = 0;
-  EXPECT_EQ(cam.Core().Get_FlashType(&type), 0);
+  EXPECT_EQ(cam.GetFlashType(&type), 0);
   EXPECT_EQ(type, 75);
-  EXPECT_EQ(cam.engines.flashId.heldAnswer, flash_id::kNotIdentified);
+  EXPECT_EQ(cam.state.heldAnswer, flash_id::kNotIdentified);
 }
 
 // A part that answers every command with bytes the table does not know, so every command is sent.
@@ -120,7 +122,7 @@ TEST_F(FlashIdentLibrary, TheFamilyReadSendsJedecThenManufacturerThenSignature) 
     ASSERT_TRUE(cam.ok);
     cam.cam.camera->EnableRequestLog(true);
     uint8_t type = 0xEE;
-    EXPECT_EQ(cam.Core().Get_FlashType(&type), 1) << c.chip;
+    EXPECT_EQ(cam.GetFlashType(&type), 1) << c.chip;
     EXPECT_EQ(type, 0) << c.chip;
     EXPECT_EQ(cam.Seen(), c.sent) << c.chip;
   }
