@@ -37,8 +37,6 @@ class CDebugMessage {
   char* Buffer() { return buffer_; }
 
   int CallbackMask() const { return callbackMask_; }
-  int DebuggerMask() const { return debuggerMask_; }
-  bool FileSinkEnabled() const { return fileSink_; }
 
  private:
   static constexpr size_t kPathCapacity = 4096;

@@ -57,6 +57,8 @@ class core {
   // Registers.
   Status ReadRegister(uint16_t address, uint8_t* value);
   Status WriteRegister(uint16_t address, uint8_t value);
+  // A register write whose failure the caller returns without a log line of its own.
+  Status WriteRegisterUnlogged(uint16_t address, uint8_t value);
   Status ReadSensorRegister(uint16_t address, uint16_t* value);
   Status WriteSensorRegister(uint16_t address, uint16_t value);
   // The 32-bit memory window at address; the four bytes are copied as the device sends them.
@@ -96,7 +98,8 @@ class core {
   Status PatchImageFlashMode(std::span<uint8_t> image, uint8_t flashType);
   static int GetFlashCommandClass(uint8_t flashType);
 
-  // Register-driven SPI master (older chips): one register write and a busy wait per byte.
+  // Register-driven SPI engine (older chips): one register write and a busy wait per byte;
+  // the instructions themselves are shared by every SPI path (camera/flash/spi_instructions.h).
   Status SpiRegBusyWait();
   Status SpiWriteEnable();
   Status SpiWriteDisable();
@@ -119,17 +122,11 @@ class core {
     return Checked(pExt->GetXU(selector, length, data));
   }
   Status SetAddress(uint32_t selector, uint32_t address);
-  // A register write whose failure the caller returns without a log line of its own.
-  Status WriteRegisterUnlogged(uint16_t address, uint8_t value);
   Status SetByte(uint32_t selector, uint8_t value) { return SetBytes(selector, 1, &value); }
   Status QueryLength(uint32_t selector, uint32_t* length);
   // Reads the signature and header pointer of the image in flash; *valid is false without it.
   Status ReadHeaderPointer(bool* valid, uint32_t* pointer);
   Status ReadFlashWord(uint32_t address, uint32_t* value);
-  // The chip-select writes of the SPI engine.
-  Status SelectFlash();
-  Status ReleaseFlash();
-  Status SpiShift(uint8_t byte);
 };
 
 }  // namespace zarvex

@@ -62,14 +62,7 @@ Status core::WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* da
 
 Status core::UploadFlashCommand(uint8_t flashType) {
   if (!CheckExt()) return status::kPointer;
-  const FlashCommandSet& set = BuiltInFlashCommandSet(FlashCommandClassOf(flashType));
-  for (uint8_t i = 1; i <= FlashCommandSet::kProgramMode; ++i) {
-    if (Status s = SetByte(xu::XU_SF_COMMAND_INDEX, i)) return s;
-    if (Status s = SetByte(xu::XU_SF_COMMAND_VALUE, set[i - 1])) return s;
-  }
-  if (Status s = SetByte(xu::XU_SF_PROGRAM_MODE, set[FlashCommandSet::kProgramMode])) return s;
-  uint32_t length = 0;
-  return QueryLength(xu::XU_SF_DATA, &length);
+  return SendFlashCommandSet(*this, CommandSetToUpload(flashType, pExt->ChipCode), UploadNarration::kQuiet);
 }
 
 }  // namespace zarvex

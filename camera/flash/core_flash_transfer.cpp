@@ -7,12 +7,16 @@
 #include "camera/chip/chip_traits.h"
 #include "camera/chip/core.h"
 #include "camera/base/trace_log.h"
+#include "camera/flash/flash_parts.h"
 #include "camera/link/xu_controls.h"
 
 namespace zarvex {
 namespace {
 
-bool IsPage32FlashType(uint8_t flashType) { return flashType == 6 || (flashType >= 60 && flashType <= 63); }
+bool IsPage32FlashType(uint8_t flashType) {
+  const FlashPart* part = FindFlashPart(flashType);
+  return part && part->pageSize == 32;
+}
 
 // `size` image bytes from `address`: straight from the image while they lie inside it,
 // otherwise copied into `scratch` with 0xFF beyond the image's end.

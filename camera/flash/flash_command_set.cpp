@@ -1,5 +1,8 @@
 #include "camera/flash/flash_command_set.h"
 
+#include "camera/chip/chip_traits.h"
+#include "camera/flash/flash_parts.h"
+
 namespace zarvex {
 namespace {
 
@@ -25,14 +28,20 @@ std::array<Set, flash_class::kBuiltInSets + 1> g_sets = kShipped;
 }  // namespace
 
 int FlashCommandClassOf(uint8_t flashType) {
-  if (flashType >= 60 && flashType <= 63) return 6;
-  if (flashType == 64) return 1;
-  if (flashType >= 65 && flashType <= 67) return 2;
-  if (flashType == 68) return 5;
-  if (flashType >= 69 && flashType <= 73) return 3;
-  if (flashType == 74) return 4;
-  if (flashType == kExtensionFlashType) return flash_class::kExtension;
-  return 0;
+  if (flashType == flash_type::kExtension) return flash_class::kExtension;
+  const FlashPart* part = FindFlashPart(flashType);
+  return part ? part->commandClass : 0;
+}
+
+FlashCommandSet CommandSetToUpload(uint8_t flashType, uint8_t chipCode) {
+  FlashCommandSet set = BuiltInFlashCommandSet(FlashCommandClassOf(flashType));
+  // A 32-byte-page part takes 32-byte program operations, or its pages wrap and keep only the
+  // last 32 bytes of each operation. The chips that write such parts in the split layout
+  // program 64-byte units whatever the mode and keep the set of the class.
+  const FlashPart* part = FindFlashPart(flashType);
+  if (part && part->pageSize == 32 && !TraitsOfChip(chipCode).page32ThroughMx32)
+    set[FlashCommandSet::kProgramMode] = kProgramMode32;
+  return set;
 }
 
 FlashCommandSet& BuiltInFlashCommandSet(int flashClass) {

@@ -4,26 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "camera/flash/flash_command_set.h"
-#include "camera/chip/isp_registers.h"
-#include "camera/base/spi_chip_select.h"
 #include "camera/base/trace_log.h"
-#include "camera/link/xu_controls.h"
+#include "camera/chip/isp_registers.h"
+#include "camera/flash/flash_command_set.h"
+#include "camera/flash/spi_instructions.h"
+#include "camera/flash/spi_path.h"
 
 namespace zarvex {
 namespace {
 
 constexpr uint8_t kIdCommands[] = {flash_id::kJedecId, flash_id::kManufacturerId, flash_id::kSignature};
-constexpr uint32_t kAnswerLength = 3;
-
-// Registers of the SPI master.
-constexpr uint16_t kMasterData = 0x2C24;     // write: push a byte to send; read: pop a byte received
-constexpr uint16_t kMasterControl = 0x2C25;  // 0x10 prepares, 1 starts
-constexpr uint16_t kMasterReadLow = 0x2C26;  // bytes to read after sending
-constexpr uint16_t kMasterReadHigh = 0x2C27;
-constexpr uint16_t kMasterPoll = 0x2C2A;     // 0: a single transfer
-constexpr uint8_t kMasterPrepare = 0x10;
-constexpr uint8_t kMasterStart = 1;
 
 // Part names fill at most 29 characters of a 30-byte buffer.
 void CopyName(char* out, const std::string& text) {
@@ -41,17 +31,12 @@ bool HasBlankByte(const FlashIdAnswer& a) {
   return false;
 }
 
-// 0x9F answers at once; the other commands first take three address or dummy bytes.
-bool TakesAddressBytes(uint8_t command) { return command != flash_id::kJedecId; }
-
-// Requests of this file log their failures as the primitives do.
-Status Logged(Status s) {
-  if (s != status::kOk) LOG_STATUS(s);
-  return s;
-}
-
-Status SetXuByte(core& context, uint32_t selector, uint8_t value) {
-  return Logged(context.pExt->SetXU(selector, 1, &value));
+// 0x9F answers at once; the other commands first take three address or dummy bytes. Without
+// them a part does not answer 0x90 or 0xAB at all.
+Status ReadAnswer(SpiPath& path, uint8_t command, FlashIdAnswer* answer) {
+  const uint8_t out[] = {command, 0x00, 0x00, 0x00};
+  const size_t length = command == flash_id::kJedecId ? 1 : std::size(out);
+  return path.Transfer({out, length}, *answer);
 }
 
 bool CheckExt(const core& context) {
@@ -60,12 +45,9 @@ bool CheckExt(const core& context) {
   return false;
 }
 
-// The extension unit's identification slot; the answer is returned as the device gives it.
-Status ReadRawByExtensionUnit(core& context, FlashIdAnswer* answer, uint8_t command) {
-  Status s = SetXuByte(context, xu::XU_SF_COMMAND_INDEX, xu::kCommandIdentificationSlot);
-  if (s == status::kOk) s = SetXuByte(context, xu::XU_SF_COMMAND_INDEX, xu::kCommandIdentificationSlot);
-  if (s == status::kOk) s = SetXuByte(context, xu::XU_SF_COMMAND_VALUE, command);
-  if (s == status::kOk) s = Logged(context.pExt->GetXU(xu::XU_DUMP_DATA, kAnswerLength, answer->data()));
+// Requests of this file log their failures as the primitives do.
+Status Logged(Status s) {
+  if (s != status::kOk) LOG_STATUS(s);
   return s;
 }
 
@@ -90,48 +72,25 @@ Status RefreshHeldAnswerIfUnread(core& context, const FlashIdState& state) {
 
 Status ReadFlashIdByExtensionUnit(core& context, FlashIdAnswer* answer, uint8_t command) {
   if (!CheckExt(context)) return status::kPointer;
-  const Status s = ReadRawByExtensionUnit(context, answer, command);
+  SpiPathXuSlot slot(context);
+  const Status s = ReadAnswer(slot, command, answer);
   if (s != status::kOk) return s;
   return HasBlankByte(*answer) ? status::kFail : status::kOk;
 }
 
 Status ReadFlashIdByRegisterEngine(core& context, FlashIdAnswer* answer, uint8_t command) {
   if (!CheckExt(context)) return status::kPointer;
-  const uint8_t level = SpiChipSelectLevel();
-  Status s = context.SpiWriteDisable();
-  if (s == status::kOk) s = context.WriteRegister(isp_reg::kSpiChipSelect, level);
-  if (s == status::kOk) s = context.WriteRegister(isp_reg::kSpiTransmit, command);
-  for (int i = 0; s == status::kOk && TakesAddressBytes(command) && i < 3; ++i) {
-    s = context.WriteRegister(isp_reg::kSpiTransmit, 0x00);
-    if (s == status::kOk) s = context.SpiRegBusyWait();
-  }
-  for (size_t i = 0; s == status::kOk && i < kAnswerLength; ++i) {
-    uint8_t unused = 0;
-    s = context.ReadRegister(isp_reg::kSpiReceive, &unused);
-    if (s == status::kOk) s = context.SpiRegBusyWait();
-    if (s == status::kOk) s = context.ReadRegister(isp_reg::kSpiReceived, &(*answer)[i]);
-    if (s == status::kOk) s = context.SpiRegBusyWait();
-  }
-  if (s == status::kOk) s = context.WriteRegister(isp_reg::kSpiChipSelect, static_cast<uint8_t>(2 - level));
-  return s;
+  SpiPathRegisterEngine engine(context);
+  if (Status s = spi::WriteDisable(engine)) return s;
+  return ReadAnswer(engine, command, answer);
 }
 
 Status ReadSF_Method_FamD(core& context, FlashIdAnswer* answer) {
   LOG_IN("MyCoreExtBase::ReadSF_Method_FamD");
   if (!CheckExt(context)) return status::kPointer;
+  SpiPathMaster master(context);
   for (uint8_t command : kIdCommands) {
-    Status s = context.WriteRegister(kMasterControl, kMasterPrepare);
-    if (s == status::kOk) s = context.WriteRegister(kMasterData, command);
-    // Without its address bytes a part does not answer 0x90 or 0xAB at all.
-    for (int i = 0; s == status::kOk && TakesAddressBytes(command) && i < 3; ++i)
-      s = context.WriteRegister(kMasterData, 0x00);
-    if (s == status::kOk) s = context.WriteRegister(kMasterReadLow, kAnswerLength);
-    if (s == status::kOk) s = context.WriteRegister(kMasterReadHigh, 0);
-    if (s == status::kOk) s = context.WriteRegister(kMasterPoll, 0);
-    if (s == status::kOk) s = context.WriteRegister(kMasterControl, kMasterStart);
-    if (s == status::kOk) s = context.SpiRegBusyWait();
-    for (size_t i = 0; s == status::kOk && i < kAnswerLength; ++i) s = context.ReadRegister(kMasterData, &(*answer)[i]);
-    if (s != status::kOk) return s;
+    if (Status s = ReadAnswer(master, command, answer)) return s;
     if (IsGoodAnswer(*answer)) return status::kOk;
   }
   return kFlashIdNoGoodAnswer;
@@ -151,7 +110,8 @@ Status ReadSF_Method(core& context, FlashIdAnswer* answer, uint8_t command) {
   uint8_t ic = 0;
   Status s = context.ReadRegister(isp_reg::kIcIdentifier, &ic);
   if (s != status::kOk) return s;
-  if (ReadRawByExtensionUnit(context, answer, command) == status::kOk && !HasBlankByte(*answer)) return status::kOk;
+  SpiPathXuSlot slot(context);
+  if (ReadAnswer(slot, command, answer) == status::kOk && !HasBlankByte(*answer)) return status::kOk;
   const uint8_t high = ic >> 4;
   if (high == 0xB || high == 0xC || high == 0xD) return kFlashIdNotReadable;
   if (ic == 0x0F || ic == 0x0E || (ic % 2 == 0 && high != 0xA)) return ReadSF_Method_FamD(context, answer);
@@ -214,7 +174,7 @@ Status GetFlashSizeAndName(core& context, FlashIdState& state, int type, uint32_
 Status UpdateFlashCommand(core& context, FlashIdState& state, uint8_t type, const ExtensionList* list) {
   if (!CheckExt(context)) return status::kPointer;
   const int flashClass = core::GetFlashCommandClass(type);
-  FlashCommandSet set = BuiltInFlashCommandSet(flashClass);
+  FlashCommandSet set = CommandSetToUpload(type, context.pExt->ChipCode);
   if (flashClass == flash_class::kExtension) {
     Status s = RefreshHeldAnswerIfUnread(context, state);
     if (s != status::kOk) return s;
@@ -234,18 +194,7 @@ Status UpdateFlashCommand(core& context, FlashIdState& state, uint8_t type, cons
     set = extension;
   }
 
-  LOG_DBG("Update flash command\r\n");
-  for (uint8_t index = 1; index <= FlashCommandSet::kProgramMode; ++index) {
-    Status s = SetXuByte(context, xu::XU_SF_COMMAND_INDEX, index);
-    if (s == status::kOk) s = SetXuByte(context, xu::XU_SF_COMMAND_VALUE, set[index - 1]);
-    if (s != status::kOk) return s;
-  }
-  LOG_DBG("Update special command for SST\r\n");
-  if (Status s = SetXuByte(context, xu::XU_SF_PROGRAM_MODE, set[FlashCommandSet::kProgramMode]); s != status::kOk)
-    return s;
-  LOG_DBG("Get XU 0x%02X length\r\n", xu::XU_SF_DATA);
-  uint32_t length = 0;
-  return Logged(context.pExt->GetXULength(xu::XU_SF_DATA, &length));
+  return SendFlashCommandSet(context, set, UploadNarration::kLogged);
 }
 
 Status IdentifyFlashType(core& context, FlashIdState& state, FlashIdMethod method, const char* engineName,

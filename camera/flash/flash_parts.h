@@ -1,6 +1,5 @@
-// The serial-flash parts the library knows: flash type number, part name, size, and the
-// identification answers that select each type. The command-set class of a type comes from
-// core::GetFlashCommandClass.
+// The serial-flash parts the library knows, one row per flash type: part name, size,
+// command-set class, page size and the identification answers that select the type.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -25,16 +24,28 @@ inline constexpr uint8_t kSignature = 0xAB;       // sent with three zero dummy 
 inline constexpr FlashIdAnswer kNotIdentified = {0x30, 0x64, 0x78};
 }  // namespace flash_id
 
+// The answer of a part to one identification command, when an answer selects it.
 struct FlashIdEntry {
-  uint8_t command = 0;  // 0x9F, 0x90 or 0xAB; 0 for an unused slot
+  bool present = false;
   FlashIdAnswer answer{};
 };
 
+// One row of the table. A type without any answer is chosen by number only.
 struct FlashPart {
-  uint8_t type;
-  const char* name;  // at most 29 characters; empty for type 33
-  uint32_t size;
-  std::array<FlashIdEntry, 2> ids;  // answers that select the type; a type without any is chosen by number only
+  uint8_t type = 0;
+  const char* name = "";  // at most 29 characters; empty for type 33
+  uint32_t size = 0;
+  int commandClass = 0;    // the instruction set and the image flash-class code
+  uint32_t pageSize = 256;  // 32: programs wrap within 32-byte pages
+  FlashIdEntry jedec{};               // answer to 0x9F
+  FlashIdEntry manufacturerDevice{};  // answer to 0x90
+  FlashIdEntry signature{};           // answer to 0xAB
+
+  constexpr const FlashIdEntry& AnswerTo(uint8_t command) const {
+    return command == flash_id::kJedecId          ? jedec
+           : command == flash_id::kManufacturerId ? manufacturerDevice
+                                                  : signature;
+  }
 };
 
 inline constexpr size_t kFlashNameCapacity = 30;  // 29 characters and the terminator

@@ -70,6 +70,20 @@ TEST_F(RecognitionTest, IdentifierDecidesWhenNoVariantRegisterSpeaks) {
   }
 }
 
+// Model register 5 names the 5309 before the identifier is looked at: an identifier that
+// would give an older chip (chip select 2), a 5304 or a 5307 does not matter.
+TEST_F(RecognitionTest, ModelFiveIsThe5309WhateverTheIdentifierSays) {
+  for (const char* chip : {"older-6x", "5304", "5307"}) {
+    BenchCamera cam(chip, BenchPart(17));
+    cam.camera->SetRegister(0x2051, 5);
+    SetSpiChipSelectLevel(1);
+    EXPECT_EQ(Recognize(cam), 0) << chip;
+    EXPECT_EQ(cam.ext.ChipCode, 'p') << chip;
+    EXPECT_EQ(cam.ext.ChipSubCode, 's') << chip;
+    EXPECT_EQ(SpiChipSelectLevel(), 0) << chip;
+  }
+}
+
 TEST_F(RecognitionTest, The5310BootRomIdentitiesAreAlwaysTheTVariant) {
   struct Case {
     uint16_t vid, pid, rev;

@@ -1,8 +1,7 @@
-// The register-driven SPI paths on the bench: flash identification through the byte engine and
-// through the SPI master (register-level reads), and status-register writes.
+// The register-driven SPI engine on the bench: status-register writes, the page program and the
+// bounded status poll. Identification through it is tested with the library's readers.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -17,54 +16,6 @@ std::string CameraJson(const char* chip, int flashType, int status = 0) {
   return std::string(R"({"id": "c", "chip": ")") + chip + R"(", "flash": {"part": )" + std::to_string(flashType) +
          R"(, "status": )" + std::to_string(status) + "}}";
 }
-
-struct IdCase {
-  const char* chip;
-  int flashType;
-  std::array<uint8_t, 3> answer;  // to 0x9F
-};
-
-class SpiIdentificationTest : public CoreBenchTest, public ::testing::WithParamInterface<IdCase> {};
-
-TEST_P(SpiIdentificationTest, ByteEngineShiftsTheCommandAndClocksThreeAnswerBytes) {
-  OpenCamera(CameraJson(GetParam().chip, GetParam().flashType));
-  const uint8_t level = SpiChipSelectLevel();
-  ASSERT_EQ(context_.SpiWriteDisable(), 0);
-  ASSERT_EQ(context_.WriteRegister(isp_reg::kSpiChipSelect, level), 0);
-  ASSERT_EQ(context_.WriteRegister(isp_reg::kSpiTransmit, 0x9F), 0);
-  ASSERT_EQ(context_.SpiRegBusyWait(), 0);
-  std::array<uint8_t, 3> answer{};
-  for (uint8_t& b : answer) {
-    uint8_t unused = 0;
-    ASSERT_EQ(context_.ReadRegister(isp_reg::kSpiReceive, &unused), 0);
-    ASSERT_EQ(context_.SpiRegBusyWait(), 0);
-    ASSERT_EQ(context_.ReadRegister(isp_reg::kSpiReceived, &b), 0);
-    ASSERT_EQ(context_.SpiRegBusyWait(), 0);
-  }
-  ASSERT_EQ(context_.WriteRegister(isp_reg::kSpiChipSelect, static_cast<uint8_t>(2 - level)), 0);
-  EXPECT_EQ(answer, GetParam().answer);
-}
-
-INSTANTIATE_TEST_SUITE_P(Chips, SpiIdentificationTest,
-                         ::testing::Values(IdCase{"5302", 17, {0xEF, 0x30, 0x11}},
-                                           IdCase{"older-6x", 60, {0xC2, 0x20, 0x10}},
-                                           IdCase{"5305", 69, {0x1C, 0x31, 0x10}}));
-
-class SpiMasterIdentificationTest : public CoreBenchTest, public ::testing::WithParamInterface<IdCase> {};
-
-TEST_P(SpiMasterIdentificationTest, MasterSendsTheCommandAndReadsTheAnswerFromItsFifo) {
-  OpenCamera(CameraJson(GetParam().chip, GetParam().flashType));
-  const std::pair<uint16_t, uint8_t> setup[] = {{0x2C25, 0x10}, {0x2C24, 0x9F}, {0x2C26, 3},
-                                                {0x2C27, 0},    {0x2C2A, 0},    {0x2C25, 1}};
-  for (const auto& [reg, value] : setup) ASSERT_EQ(context_.WriteRegister(reg, value), 0);
-  ASSERT_EQ(context_.SpiRegBusyWait(), 0);
-  std::array<uint8_t, 3> answer{};
-  for (uint8_t& b : answer) ASSERT_EQ(context_.ReadRegister(0x2C24, &b), 0);
-  EXPECT_EQ(answer, GetParam().answer);
-}
-
-INSTANTIATE_TEST_SUITE_P(Chips, SpiMasterIdentificationTest,
-                         ::testing::Values(IdCase{"5307", 31, {0xC8, 0x40, 0x15}}, IdCase{"5310", 30, {0xEF, 0x50, 0x14}}));
 
 struct StatusCase {
   const char* chip;
