@@ -53,7 +53,7 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
     return status::kInvalidArg;
   }
   if (!IsRequestableChipCode(static_cast<uint8_t>(code))) return status::kInvalidArg;
-  if (!cam->hand) cam->hand = new camera::kData();
+  if (!cam->hand) cam->hand = std::make_unique<camera::kData>();
   camera::kData& data = *cam->hand;
   data.customPropertyPresent = false;
 
@@ -211,8 +211,7 @@ Status OpenChosenDevice(camera* cam, platform::VideoInputMoniker& moniker,
                         const std::shared_ptr<platform::CaptureFilter>& filter, const std::string& path) {
   camera::kData& data = *cam->hand;
   auto fail = [cam](Status s) {
-    delete cam->hand;
-    cam->hand = nullptr;
+    cam->hand.reset();
     return s;
   };
   if (!IsUsbDevicePath(path)) {
@@ -271,13 +270,12 @@ Status OpenChosenDevice(camera* cam, platform::VideoInputMoniker& moniker,
 template <class Matches>
 Status OpenByLocation(camera* cam, Matches matches, bool* found) {
   trace::HandOverStoredSettings();
-  if (!cam->hand) cam->hand = new camera::kData();
+  if (!cam->hand) cam->hand = std::make_unique<camera::kData>();
   cam->hand->customPropertyPresent = false;
   std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
   if (ListVideoInputs(&inputs) != status::kOk) {
     // A handle kept from an earlier open would still reach its old device.
-    delete cam->hand;
-    cam->hand = nullptr;
+    cam->hand.reset();
     return status::kNoVideoInputs;
   }
   for (auto& moniker : inputs) {
@@ -290,8 +288,7 @@ Status OpenByLocation(camera* cam, Matches matches, bool* found) {
     *found = true;
     std::shared_ptr<platform::CaptureFilter> filter;
     if (Status s = moniker->BindFilter(&filter); s != status::kOk) {
-      delete cam->hand;
-      cam->hand = nullptr;
+      cam->hand.reset();
       return s;
     }
     return OpenChosenDevice(cam, *moniker, filter, path);
@@ -348,8 +345,7 @@ Status camera::VantrelCam_Init_Hub_Port(const char* hubId, int port) {
       &found);
   if (!found && s != status::kNoVideoInputs) {
     LOG_ERR("Device not found.\r\n");
-    delete hand;
-    hand = nullptr;
+    hand.reset();
   }
   return s;
 }
@@ -365,8 +361,7 @@ Status camera::VantrelCam_Init_Location(const char* location) {
   Status s = OpenByLocation(
       this, [&](const DeviceLocation& l) { return l.location[0] && ContainsNoCase(wanted, l.location); }, &found);
   if (!found && s != status::kNoVideoInputs) {
-    delete hand;
-    hand = nullptr;
+    hand.reset();
     return status::kNoDeviceAtLocation;
   }
   return s;
