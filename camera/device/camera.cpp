@@ -25,7 +25,7 @@ bool HandMissing(const camera::kData* hand) {
 template <class Operation>
 Status OnChipCore(camera::kData* hand, Operation operation) {
   if (HandMissing(hand)) return status::kPointer;
-  if (!hand->pExt) return status::kPointer;
+  if (!hand->pExt()) return status::kPointer;
   return operation(hand->Core());
 }
 
@@ -56,7 +56,7 @@ static Status CopyChipCode(camera::kData* hand, bool sub, char* out) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  uint8_t code = hand->pExt ? (sub ? hand->pExt->ChipSubCode : hand->pExt->ChipCode) : chip_code::kNotRecognised;
+  uint8_t code = hand->pExt() ? (sub ? hand->pExt()->ChipSubCode : hand->pExt()->ChipCode) : chip_code::kNotRecognised;
   *out = static_cast<char>(code);
   return code == chip_code::kNotRecognised ? status::kFail : status::kOk;
 }
@@ -96,12 +96,12 @@ Status camera::Get_FlashTypeName(uint8_t type, char* name30) {
 
 Status camera::Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass) {
   if (HandMissing(hand.get())) return status::kPointer;
-  return GetCameraInformationOS(hand->devicePath, hand->friendlyName, location, setupClass);
+  return GetCameraInformationOS(hand->Device().devicePath, hand->Device().friendlyName, location, setupClass);
 }
 
 Status camera::GetDescriptorString(char* manufacturer, char* product, char* serial) {
   if (HandMissing(hand.get())) return status::kPointer;
-  return GetDescriptorStringOfCamera(hand->devicePath, hand->friendlyName, manufacturer, product, serial);
+  return GetDescriptorStringOfCamera(hand->Device().devicePath, hand->Device().friendlyName, manufacturer, product, serial);
 }
 
 Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length) {

@@ -22,7 +22,6 @@ std::vector<CameraEntry> g_finder;
 bool ExamineVideoInput(platform::VideoInputMoniker& moniker, CameraEntry* entry) {
   auto data = std::make_unique<camera::kData>();
   ExtDevice& ext = data->EnsureExt();
-  data->InitCoreFunctions();
 
   std::shared_ptr<platform::CaptureFilter> filter;
   if (Status s = moniker.BindFilter(&filter); s != status::kOk) {

@@ -28,7 +28,7 @@ constexpr uint8_t kLpml1ProductHigh = 0x0B;
 Status CheckLpml1(camera::kData& data) {
   LOG_DBG("Check LPML1\r\n");
   DeviceLocation location;
-  GetCameraInformationOS(data.devicePath, data.friendlyName, &location, nullptr);
+  GetCameraInformationOS(data.Device().devicePath, data.Device().friendlyName, &location, nullptr);
   if (location.VID != kLpml1Vendor || (location.PID >> 8) != kLpml1ProductHigh) return status::kOk;
   LOG_DBG("Disable LPML1.\r\n");
   uint8_t value = 0;
@@ -55,7 +55,7 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
   if (!IsRequestableChipCode(static_cast<uint8_t>(code))) return status::kInvalidArg;
   if (!cam->hand) cam->hand = std::make_unique<camera::kData>();
   camera::kData& data = *cam->hand;
-  data.customPropertyPresent = false;
+  data.Device().customPropertyPresent = false;
 
   LOG_INF("Create the system device enumerator\r\n");
   LOG_INF("Obtain a class enumerator for the video compressor category\r\n");
@@ -73,7 +73,7 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
   };
   for (auto& moniker : inputs) {
     LOG_INF("Enum loop : \r\n");
-    data.filter.reset();
+    data.Device().filter.reset();
     LOG_INF("  Binding IBaseFilter\r\n");
     std::shared_ptr<platform::CaptureFilter> filter;
     if (Status s = moniker->BindFilter(&filter); s != status::kOk) {
@@ -113,7 +113,7 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
       }
     }
 
-    CopyText(data.devicePath, path);
+    CopyText(data.Device().devicePath, path);
     LOG_INF("  Read friendly name\n");
     std::string name;
     if (Status s = ReadFriendlyName(*moniker, &name); s != status::kOk) {
@@ -122,17 +122,17 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
       next();
       continue;
     }
-    CopyText(data.friendlyName, name);
+    CopyText(data.Device().friendlyName, name);
     LOG_INF("  FriendlyName : %s\r\n", name.c_str());
-    data.filter = filter;
+    data.Device().filter = filter;
 
     LOG_INF("  Checking CustomProp\r\n");
-    if (data.customPropertyPresent) {
+    if (data.Device().customPropertyPresent) {
       LOG_INF("  hand->pAmp is not null\r\n");
     } else if (!filter->HasCustomCameraProperty()) {
       LOG_WRN("  QueryInterface ICustomCameraProp fail, skip \r\n");
     } else {
-      data.customPropertyPresent = true;
+      data.Device().customPropertyPresent = true;
       ext.dt = 0;
     }
 
@@ -192,10 +192,9 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
 
     if (code == chip_code::kGeneric || static_cast<uint8_t>(code) == ext.ChipCode) {
       LOG_INF("  Done, initial functions\r\n");
-      data.InitCoreFunctions();
       result = status::kOk;
       if (TraitsOfChip(ext.ChipCode).lowPowerCheck) result = CheckLpml1(data);
-      data.customPropertyPresent = false;
+      data.Device().customPropertyPresent = false;
       break;
     }
     LOG_INF("  Not this IC, next\r\n");
@@ -219,11 +218,11 @@ Status OpenChosenDevice(camera* cam, platform::VideoInputMoniker& moniker,
     return fail(status::kFail);
   }
   LOG_INF("it is usb camera, do nothing");
-  CopyText(data.devicePath, path);
+  CopyText(data.Device().devicePath, path);
   std::string name;
   ReadFriendlyName(moniker, &name);
-  CopyText(data.friendlyName, name);
-  data.filter = filter;
+  CopyText(data.Device().friendlyName, name);
+  data.Device().filter = filter;
   ExtDevice& ext = data.EnsureExt();
   LOG_INF("Check for UVC driver");
   std::shared_ptr<platform::KsControl> control;
@@ -261,8 +260,7 @@ Status OpenChosenDevice(camera* cam, platform::VideoInputMoniker& moniker,
     LOG_ERR("Unknown IC (0x%X) \r\n", ic);
     return fail(s != status::kOk ? s : status::kFail);
   }
-  data.InitCoreFunctions();
-  data.customPropertyPresent = false;
+  data.Device().customPropertyPresent = false;
   return status::kOk;
 }
 
@@ -271,7 +269,7 @@ template <class Matches>
 Status OpenByLocation(camera* cam, Matches matches, bool* found) {
   trace::HandOverStoredSettings();
   if (!cam->hand) cam->hand = std::make_unique<camera::kData>();
-  cam->hand->customPropertyPresent = false;
+  cam->hand->Device().customPropertyPresent = false;
   std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
   if (ListVideoInputs(&inputs) != status::kOk) {
     // A handle kept from an earlier open would still reach its old device.

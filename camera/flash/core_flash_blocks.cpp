@@ -39,7 +39,7 @@ Status core::WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* da
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  const BlockWrite style = TraitsOfChip(pExt->ChipCode).blockWrite;
+  const BlockWrite style = TraitsOfChip(pExt()->ChipCode).blockWrite;
   if (style != BlockWrite::kRegisterSpi) {
     const bool counted = style == BlockWrite::kExtensionUnitCounted;
     if (count > kFlashBlockSize - (counted ? 1 : 0)) return InvalidArgument();

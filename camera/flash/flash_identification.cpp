@@ -51,11 +51,11 @@ Status Logged(Status s) {
 }
 
 Status SetXuByte(core& context, uint32_t selector, uint8_t value) {
-  return Logged(context.pExt->SetXU(selector, 1, &value));
+  return Logged(context.pExt()->SetXU(selector, 1, &value));
 }
 
 bool CheckExt(const core& context) {
-  if (context.pExt) return true;
+  if (context.pExt()) return true;
   LOG_ERR("pExt is NULL\r\n");
   return false;
 }
@@ -65,7 +65,7 @@ Status ReadRawByExtensionUnit(core& context, FlashIdAnswer* answer, uint8_t comm
   Status s = SetXuByte(context, xu::XU_SF_COMMAND_INDEX, xu::kCommandIdentificationSlot);
   if (s == status::kOk) s = SetXuByte(context, xu::XU_SF_COMMAND_INDEX, xu::kCommandIdentificationSlot);
   if (s == status::kOk) s = SetXuByte(context, xu::XU_SF_COMMAND_VALUE, command);
-  if (s == status::kOk) s = Logged(context.pExt->GetXU(xu::XU_DUMP_DATA, kAnswerLength, answer->data()));
+  if (s == status::kOk) s = Logged(context.pExt()->GetXU(xu::XU_DUMP_DATA, kAnswerLength, answer->data()));
   return s;
 }
 
@@ -245,7 +245,7 @@ Status UpdateFlashCommand(core& context, FlashIdState& state, uint8_t type, cons
     return s;
   LOG_DBG("Get XU 0x%02X length\r\n", xu::XU_SF_DATA);
   uint32_t length = 0;
-  return Logged(context.pExt->GetXULength(xu::XU_SF_DATA, &length));
+  return Logged(context.pExt()->GetXULength(xu::XU_SF_DATA, &length));
 }
 
 Status IdentifyFlashType(core& context, FlashIdState& state, FlashIdMethod method, const char* engineName,

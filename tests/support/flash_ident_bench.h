@@ -87,7 +87,7 @@ struct BenchCamera {
     ext.SetControl(std::make_shared<SimKsControl>(camera.get()));
     SimTopology topology(camera.get());
     bound = ext.BindXU(&topology, xu::XU_ISP_REGISTER_ADDRESS, 2) == 0;
-    context.pExt = &ext;
+    context.Device().pExt = &ext;
   }
   const sim::ChipPreset& Preset() const { return camera->Config().chip; }
   uint8_t Ic() const { return camera->Register(0x20FF); }

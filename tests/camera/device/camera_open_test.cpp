@@ -199,7 +199,7 @@ TEST_F(CameraOpenTest, ReopensByHubAndPortAfterTheDevicePathChanged) {
   camera cam;
   ASSERT_EQ(cam.VantrelCam_Init_Hub_Port(where.hubId, where.port), 0) << where.hubId;
   EXPECT_EQ(ChipOf(cam), 'm');
-  EXPECT_NE(std::string(cam.hand->devicePath).find("7&99&0"), std::string::npos);
+  EXPECT_NE(std::string(cam.hand->Device().devicePath).find("7&99&0"), std::string::npos);
 
   camera other;
   EXPECT_NE(other.VantrelCam_Init_Hub_Port(where.hubId, 4), 0);
