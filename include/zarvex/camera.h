@@ -69,7 +69,8 @@ class camera {
 // library does not know).
 const char* ChipModelName(char chipCode);
 
-// The cameras the library can see, rebuilt by each count.
+// The cameras the library can see, rebuilt by each count. The opens by index walk the list of
+// the last count (counting first only when it is empty); destroying any camera empties it.
 namespace m_cam_finder {
 Status Howmany_Vantrel_Camera(int* count);
 }
