@@ -12,8 +12,8 @@
 
 namespace zarvex {
 
-// One log line of a step; none while `text` is null. A line "with status" logs the failing
-// status and its system text instead ("[0x%X] %s\r\n").
+// One log line of a step: nothing, a text at a mask, or the failing status with its system
+// text ("[0x%X] %s\r\n") at the trace mask alone or at the error and trace masks.
 struct StepLine {
   enum class Kind { kNone, kText, kStatusAtTrace, kStatus };
   Kind kind = Kind::kNone;
