@@ -3,12 +3,12 @@
 // registers of one chosen camera.
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "zarvex/camera.h"
-#include "camera/device/camera_finder.h"
 #include "cli/camera_selection.h"
 #include "cli/cli_text.h"
 #include "cli/commands.h"
@@ -18,10 +18,10 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json DescribeCamera(int index, const CameraEntry& entry, Context& context) {
+// Describes camera `index` of the last count through `cam`, which opens it by that index.
+ordered_json DescribeCamera(int index, camera& cam, Context& context) {
   ordered_json j;
   j["index"] = index;
-  camera cam;
   Status s = cam.VantrelCam_Init_IC('e', index);
   if (s != status::kOk) {
     ReportFailure(context, "opening camera " + std::to_string(index), s);
@@ -49,9 +49,9 @@ ordered_json DescribeCamera(int index, const CameraEntry& entry, Context& contex
   j["flashType"] = flashType;
   j["flashName"] = Latin1ToUtf8(flashName);
   j["flashSize"] = flashSize;
-  j["vid"] = where.VID ? where.VID : entry.location.VID;
-  j["pid"] = where.PID ? where.PID : entry.location.PID;
-  j["rev"] = where.REV ? where.REV : entry.location.REV;
+  j["vid"] = where.VID;
+  j["pid"] = where.PID;
+  j["rev"] = where.REV;
   j["port"] = where.port;
   j["mi"] = where.MI;
   j["hubId"] = Latin1ToUtf8(where.hubId);
@@ -83,14 +83,17 @@ void RunList(const CameraOptions& options, Context& context) {
   CameraBackend backend;
   if (!backend.Start(options, context)) return;
   if (!backend.Ready()) std::fprintf(stderr, "zarvex-cli: %s\n", CameraBackend::Explain());
-  std::vector<CameraEntry> listed;
-  if (backend.Ready()) {
-    int count = 0;
-    m_cam_finder::Howmany_Vantrel_Camera(&count);
-    listed = CameraFinderList();
-  }
+  int count = 0;
+  if (backend.Ready()) m_cam_finder::Howmany_Vantrel_Camera(&count);
+  // Every camera is opened by its index in this one count. Destroying a camera empties the
+  // count's list (the next open would count again and could see other cameras), so the
+  // handles live until every camera is described.
+  std::vector<std::unique_ptr<camera>> handles;
   ordered_json cameras = ordered_json::array();
-  for (size_t i = 0; i < listed.size(); ++i) cameras.push_back(DescribeCamera(static_cast<int>(i), listed[i], context));
+  for (int i = 0; i < count; ++i) {
+    handles.push_back(std::make_unique<camera>());
+    cameras.push_back(DescribeCamera(i, *handles.back(), context));
+  }
   if (context.json) {
     std::printf("%s\n", ordered_json{{"cameras", cameras}}.dump(2).c_str());
   } else if (cameras.empty()) {

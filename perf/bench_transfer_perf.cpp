@@ -3,12 +3,12 @@
 // on top; together they must stay above 100 MiB per CPU-second.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "backends/bench/install.h"
 #include "platform/capture.h"
+#include "platform/ks_node_request.h"
 #include "sim/scratch.h"
 
 namespace {
@@ -18,7 +18,7 @@ using namespace zarvex;
 struct Rig {
   std::unique_ptr<platform::bench::BenchServices> owner;
   std::shared_ptr<platform::KsControl> control;
-  uint8_t request[32] = {};
+  platform::KsNodeRequest request;
 
   Rig() {
     std::string error;
@@ -31,16 +31,15 @@ struct Rig {
     std::shared_ptr<platform::CaptureFilter> filter;
     inputs[0]->BindFilter(&filter);
     filter->QueryKsControl(&control);
-    const auto guid = platform::Guid::FromString("{63610682-5070-49AB-B8CC-B3855E8D221D}");
-    std::memcpy(request, guid.bytes.data(), 16);
-    request[24] = 2;  // the vendor unit is node 2 in the default topology
+    request.set = platform::Guid::FromString("{63610682-5070-49AB-B8CC-B3855E8D221D}");
+    request.node = 2;  // the vendor unit is node 2 in the default topology
   }
   int32_t Call(uint32_t selector, bool set, uint8_t* data, uint32_t length) {
-    std::memcpy(request + 16, &selector, 4);
-    const uint32_t flags = set ? platform::kKsPropertySetTopology : platform::kKsPropertyGetTopology;
-    std::memcpy(request + 20, &flags, 4);
+    request.id = selector;
+    request.flags = set ? platform::kKsPropertySetTopology : platform::kKsPropertyGetTopology;
+    const platform::KsNodeRequest::Bytes bytes = request.Pack();
     uint32_t returned = 0;
-    return control->KsProperty(request, 32, data, length, &returned);
+    return control->KsProperty(bytes.data(), platform::kKsNodeRequestSize, data, length, &returned);
   }
   void Address(uint32_t a) {
     uint8_t v[4] = {static_cast<uint8_t>(a), static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a >> 16), 0};

@@ -75,7 +75,7 @@ int main() {
   if (device.BindXU(topology.get(), 2, 2) != 0) return Fail("no vendor unit");
   device.ChipCode = 'm';
   core context;
-  context.pExt = &device;
+  context.Device().pExt = &device;
 
   std::vector<uint8_t> image(kSize), back(kSize);
   for (uint32_t i = 0; i < kSize; ++i) image[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);

@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "platform/guid.h"
+#include "platform/ks_node_request.h"
 #include "platform/os/hresult.h"
 
 namespace zarvex::platform {
 
-// Flags of the 32-byte node request (KSP_NODE): property set GUID (16), property id (4),
-// flags (4), node id (4), reserved (4); little-endian.
-inline constexpr uint32_t kKsPropertyGetTopology = 0x10000001;
-inline constexpr uint32_t kKsPropertySetTopology = 0x10000002;
-inline constexpr uint32_t kKsNodeRequestSize = 32;
-
-// Kernel-streaming control of one capture filter. For a get-length query the caller passes
-// no buffer and a length of 0; the device answers hr::kMoreData with the length in *returned.
+// Kernel-streaming control of one capture filter; `request` is a packed KsNodeRequest. For a
+// get-length query the caller passes no buffer and a length of 0; the device answers
+// hr::kMoreData with the length in *returned.
 class KsControl {
  public:
   virtual ~KsControl() = default;

@@ -1,7 +1,5 @@
 #include "backends/bench/backends.h"
 
-#include <cstring>
-
 namespace zarvex::platform::bench {
 namespace {
 
@@ -9,8 +7,6 @@ const Guid kDeviceSpecificNode = Guid::FromString("{941C7AC0-C559-11D0-8A2B-00A0
 const Guid kCameraTerminalNode = Guid::FromString("{DFF229E1-F70F-11D0-B917-00A0C9223196}");
 const Guid kProcessingNode = Guid::FromString("{DFF229E5-F70F-11D0-B917-00A0C9223196}");
 const Guid kStreamingNode = Guid::FromString("{DFF229E4-F70F-11D0-B917-00A0C9223196}");
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 class BenchKsControl final : public KsControl {
  public:
@@ -22,19 +18,17 @@ class BenchKsControl final : public KsControl {
     if (!request || !bytesReturned) return hr::kPointer;
     *bytesReturned = 0;
     if (requestLength < kKsNodeRequestSize) return hr::kInvalidArg;
-    Guid set;
-    std::memcpy(set.bytes.data(), request, 16);
-    const uint32_t selector = Le32(request + 16), flags = Le32(request + 20), node = Le32(request + 24);
+    const KsNodeRequest r = KsNodeRequest::Unpack(request);
     sim::Direction direction;
-    if (flags == kKsPropertyGetTopology) {
+    if (r.flags == kKsPropertyGetTopology) {
       direction = (data == nullptr && dataLength == 0) ? sim::Direction::Length : sim::Direction::Get;
-    } else if (flags == kKsPropertySetTopology) {
+    } else if (r.flags == kKsPropertySetTopology) {
       direction = sim::Direction::Set;
     } else {
       return hr::kInvalidArg;
     }
     if (!data && dataLength) return hr::kPointer;
-    return bench_->Request(camera_, generation_, set, selector, node, direction, data, dataLength, bytesReturned);
+    return bench_->Request(camera_, generation_, r.set, r.id, r.node, direction, data, dataLength, bytesReturned);
   }
 
  private:

@@ -71,7 +71,7 @@ Status Read5310Variant(core& context, uint8_t* sub) {
 
 // The IC identifier decides once the variant registers have named no chip.
 void DecideByIdentifier(core& context, uint8_t ic, uint8_t variant) {
-  ExtDevice& ext = *context.pExt;
+  ExtDevice& ext = *context.pExt();
   const uint8_t high = ic >> 4;
   switch (high) {
     case 0x6:
@@ -105,7 +105,7 @@ void DecideByIdentifier(core& context, uint8_t ic, uint8_t variant) {
 
 // The register steps; answers with the codes set (or still 'd') and the status reached.
 Status Identify(core& context, uint8_t ic, uint16_t vid, uint16_t pid, uint16_t rev) {
-  ExtDevice& ext = *context.pExt;
+  ExtDevice& ext = *context.pExt();
   uint8_t value = 0;
   Status s = context.ReadRegister(kRegModel, &value);
   if (s != status::kOk) return s;
@@ -149,7 +149,7 @@ Status Identify(core& context, uint8_t ic, uint16_t vid, uint16_t pid, uint16_t 
 // The settings file may force a chip; "ICType" runs after "ForceMCM" and wins.
 // A read of the 5310 variant that succeeds on a retry leaves the recognition's own status.
 Status ApplyOverrides(core& context, Status result) {
-  ExtDevice& ext = *context.pExt;
+  ExtDevice& ext = *context.pExt();
   Status readStatus = status::kOk;
   for (int attempt = 0; attempt < kChipOverrideAttempts; ++attempt) {
     if (Setting("TEST", "ForceMCM") == 1) {
@@ -181,17 +181,17 @@ void AnnounceChip(uint8_t code) {
 }  // namespace
 
 Status RecognizeChip(core& context, uint8_t ic, uint16_t vid, uint16_t pid, uint16_t rev) {
-  if (!context.pExt) {
+  if (!context.pExt()) {
     LOG_ERR("pExt is NULL\r\n");
     return status::kPointer;
   }
-  ExtDevice& ext = *context.pExt;
+  ExtDevice& ext = *context.pExt();
   // The sub-code is cleared too, so a camera opened again never keeps its previous variant.
   Set(ext, kNotRecognised, kNotRecognised);
   SetSpiChipSelectLevel(0);
-  context.VID = vid;
-  context.PID = pid;
-  context.REV = rev;
+  context.Device().VID = vid;
+  context.Device().PID = pid;
+  context.Device().REV = rev;
 
   Status result = Identify(context, ic, vid, pid, rev);
   if (ext.ChipCode == kNotRecognised) {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <span>
 
+#include "camera/chip/device_context.h"
 #include "camera/link/ext_node.h"
 #include "zarvex/status.h"
-#include "platform/capture.h"
 
 namespace zarvex {
 
@@ -30,8 +30,8 @@ struct SpiPageRecord {
 
 class core {
  public:
-  static constexpr size_t kTextSize = 260;
-  static constexpr uint16_t kUnknownUsbId = 0xFEFE;
+  static constexpr size_t kTextSize = DeviceContext::kTextSize;
+  static constexpr uint16_t kUnknownUsbId = DeviceContext::kUnknownUsbId;
   static constexpr uint32_t kSectorSize = 4096;
   static constexpr uint32_t kFlashBlockSize = 64;   // control 22
   static constexpr uint32_t kBulkBlock4K = 4096;     // control 15 with address auto-advance
@@ -42,17 +42,15 @@ class core {
   static constexpr uint32_t kSpiWaitReadyFastPolls = 16;
   static constexpr uint32_t kSpiWaitReadyLimit = 5000;
 
-  // The device context. The camera state record owns the transport objects; core only uses them.
-  ExtDevice* pExt = nullptr;
-  ExtNode* pUart = nullptr;
-  ExtNode* pI2c = nullptr;
-  uint16_t VID = kUnknownUsbId;
-  uint16_t PID = kUnknownUsbId;
-  uint16_t REV = kUnknownUsbId;
-  char devicePath[kTextSize] = {};    // lower-cased "DevicePath"
-  char friendlyName[kTextSize] = {};  // "FriendlyName"
-  std::shared_ptr<platform::CaptureFilter> filter;
-  bool customPropertyPresent = false;  // the vendor driver's custom property interface
+  // A core of its own (the camera's state record, tools, tests) owns its device context.
+  core() : owned_(std::make_unique<DeviceContext>()), device_(owned_.get()) {}
+  // A family core borrows its camera's context for its whole life.
+  explicit core(DeviceContext& device) : device_(&device) {}
+  core(const core&) = delete;
+  core& operator=(const core&) = delete;
+
+  DeviceContext& Device() const { return *device_; }
+  ExtDevice* pExt() const { return device_->pExt; }
 
   // Registers.
   Status ReadRegister(uint16_t address, uint8_t* value);
@@ -116,10 +114,10 @@ class core {
   // Logs a failing request with its system text and passes the status on.
   static Status Checked(Status s);
   Status SetBytes(uint32_t selector, uint32_t length, const uint8_t* data) {
-    return Checked(pExt->SetXU(selector, length, data));
+    return Checked(pExt()->SetXU(selector, length, data));
   }
   Status GetBytes(uint32_t selector, uint32_t length, uint8_t* data) {
-    return Checked(pExt->GetXU(selector, length, data));
+    return Checked(pExt()->GetXU(selector, length, data));
   }
   Status SetAddress(uint32_t selector, uint32_t address);
   Status SetByte(uint32_t selector, uint8_t value) { return SetBytes(selector, 1, &value); }
@@ -127,6 +125,10 @@ class core {
   // Reads the signature and header pointer of the image in flash; *valid is false without it.
   Status ReadHeaderPointer(bool* valid, uint32_t* pointer);
   Status ReadFlashWord(uint32_t address, uint32_t* value);
+
+ private:
+  std::unique_ptr<DeviceContext> owned_;
+  DeviceContext* device_;
 };
 
 }  // namespace zarvex

@@ -8,7 +8,7 @@
 namespace zarvex {
 
 bool core::CheckExt() const {
-  if (pExt) return true;
+  if (pExt()) return true;
   LOG_ERR("pExt is NULL\r\n");
   return false;
 }
@@ -25,7 +25,7 @@ Status core::SetAddress(uint32_t selector, uint32_t address) {
 }
 
 Status core::QueryLength(uint32_t selector, uint32_t* length) {
-  return Checked(pExt->GetXULength(selector, length));
+  return Checked(pExt()->GetXULength(selector, length));
 }
 
 Status core::ReadRegister(uint16_t address, uint8_t* value) {
@@ -52,8 +52,8 @@ Status core::WriteRegisterUnlogged(uint16_t address, uint8_t value) {
   if (!CheckExt()) return status::kPointer;
   uint8_t a[2];
   PutLittleEndian16(a, address);
-  if (Status s = pExt->SetXU(xu::XU_ISP_REGISTER_ADDRESS, 2, a)) return s;
-  return pExt->SetXU(xu::XU_ISP_REGISTER_VALUE, 1, &value);
+  if (Status s = pExt()->SetXU(xu::XU_ISP_REGISTER_ADDRESS, 2, a)) return s;
+  return pExt()->SetXU(xu::XU_ISP_REGISTER_VALUE, 1, &value);
 }
 
 Status core::ReadSensorRegister(uint16_t address, uint16_t* value) {

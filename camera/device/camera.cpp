@@ -25,7 +25,7 @@ bool HandMissing(const camera::kData* hand) {
 template <class Operation>
 Status OnChipCore(camera::kData* hand, Operation operation) {
   if (HandMissing(hand)) return status::kPointer;
-  if (!hand->pExt) return status::kPointer;
+  if (!hand->pExt()) return status::kPointer;
   return operation(hand->Core());
 }
 
@@ -37,20 +37,15 @@ void camera::SetLogLevel(int mask) { trace::StoreLevel(mask); }
 
 const char* ChipModelName(char chipCode) { return TraitsOfChip(static_cast<uint8_t>(chipCode)).modelName; }
 
-camera::camera() {
-  hand = new kData();
-  trace::HandOverStoredSettings();
-}
+camera::camera() : hand(std::make_unique<kData>()) { trace::HandOverStoredSettings(); }
 
 camera::~camera() {
-  delete hand;
-  hand = nullptr;
+  hand.reset();
   ClearCameraFinderList();
 }
 
 Status camera::Close() {
-  delete hand;
-  hand = nullptr;
+  hand.reset();
   return status::kOk;
 }
 
@@ -61,52 +56,52 @@ static Status CopyChipCode(camera::kData* hand, bool sub, char* out) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  uint8_t code = hand->pExt ? (sub ? hand->pExt->ChipSubCode : hand->pExt->ChipCode) : chip_code::kNotRecognised;
+  uint8_t code = hand->pExt() ? (sub ? hand->pExt()->ChipSubCode : hand->pExt()->ChipCode) : chip_code::kNotRecognised;
   *out = static_cast<char>(code);
   return code == chip_code::kNotRecognised ? status::kFail : status::kOk;
 }
 
-Status camera::Get_ASICType(char* chipCode) { return CopyChipCode(hand, false, chipCode); }
+Status camera::Get_ASICType(char* chipCode) { return CopyChipCode(hand.get(), false, chipCode); }
 
-Status camera::Get_ASICSubType(char* subCode) { return CopyChipCode(hand, true, subCode); }
+Status camera::Get_ASICSubType(char* subCode) { return CopyChipCode(hand.get(), true, subCode); }
 
 Status camera::GetRegister(uint16_t address, uint8_t* value) {
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.ReadRegister(address, value); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.ReadRegister(address, value); });
 }
 
 Status camera::SetRegister(uint16_t address, uint8_t value) {
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.WriteRegister(address, value); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.WriteRegister(address, value); });
 }
 
 Status camera::GetSensorRegister(uint16_t address, uint16_t* value) {
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.ReadSensorRegister(address, value); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.ReadSensorRegister(address, value); });
 }
 
 Status camera::SetSensorRegister(uint16_t address, uint16_t value) {
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.WriteSensorRegister(address, value); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.WriteSensorRegister(address, value); });
 }
 
 Status camera::Get_FlashType(uint8_t* type) {
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.Get_FlashType(type); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.Get_FlashType(type); });
 }
 
 Status camera::Get_FlashSize(uint8_t type, uint32_t* size) {
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, size, nullptr); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, size, nullptr); });
 }
 
 Status camera::Get_FlashTypeName(uint8_t type, char* name30) {
   uint32_t size = 0;
-  return OnChipCore(hand, [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, &size, name30); });
+  return OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) { return engine.GetFlashSizeAndName(type, &size, name30); });
 }
 
 Status camera::Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass) {
-  if (HandMissing(hand)) return status::kPointer;
-  return GetCameraInformationOS(hand->devicePath, hand->friendlyName, location, setupClass);
+  if (HandMissing(hand.get())) return status::kPointer;
+  return GetCameraInformationOS(hand->Device().devicePath, hand->Device().friendlyName, location, setupClass);
 }
 
 Status camera::GetDescriptorString(char* manufacturer, char* product, char* serial) {
-  if (HandMissing(hand)) return status::kPointer;
-  return GetDescriptorStringOfCamera(hand->devicePath, hand->friendlyName, manufacturer, product, serial);
+  if (HandMissing(hand.get())) return status::kPointer;
+  return GetDescriptorStringOfCamera(hand->Device().devicePath, hand->Device().friendlyName, manufacturer, product, serial);
 }
 
 Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image, size_t length) {
@@ -115,22 +110,22 @@ Status camera::Get_information_BIN(ImageIdentity* identity, const uint8_t* image
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  if (HandMissing(hand)) return status::kPointer;
+  if (HandMissing(hand.get())) return status::kPointer;
   return zarvex::Get_information_BIN(identity, image, length);
 }
 
 Status camera::GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity) {
-  if (HandMissing(hand)) return status::kPointer;
+  if (HandMissing(hand.get())) return status::kPointer;
   return zarvex::GetFWManufacturerString(image, length, text, capacity);
 }
 
 Status camera::GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity) {
-  if (HandMissing(hand)) return status::kPointer;
+  if (HandMissing(hand.get())) return status::kPointer;
   return zarvex::GetFWProductString(image, length, text, capacity);
 }
 
 Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity) {
-  if (HandMissing(hand)) return status::kPointer;
+  if (HandMissing(hand.get())) return status::kPointer;
   return zarvex::GetFWSerialNumberString(image, length, text, capacity);
 }
 

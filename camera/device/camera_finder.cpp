@@ -7,7 +7,7 @@
 
 #include "zarvex/camera.h"
 #include "camera/device/camera_kdata.h"
-#include "camera/chip/isp_registers.h"
+#include "camera/device/device_binding.h"
 #include "camera/base/trace_log.h"
 #include "camera/device/video_inputs.h"
 #include "platform/services.h"
@@ -21,9 +21,6 @@ std::vector<CameraEntry> g_finder;
 // is one of our cameras.
 bool ExamineVideoInput(platform::VideoInputMoniker& moniker, CameraEntry* entry) {
   auto data = std::make_unique<camera::kData>();
-  ExtDevice& ext = data->EnsureExt();
-  data->InitCoreFunctions();
-
   std::shared_ptr<platform::CaptureFilter> filter;
   if (Status s = moniker.BindFilter(&filter); s != status::kOk) {
     LOG_STATUS(s);
@@ -36,33 +33,10 @@ bool ExamineVideoInput(platform::VideoInputMoniker& moniker, CameraEntry* entry)
   }
   LOG_INF("Read DevicePath : %s\r\n", path.c_str());
   if (!IsUsbDevicePath(path)) return false;
-
-  std::shared_ptr<platform::KsControl> control;
-  if (Status s = filter->QueryKsControl(&control); s != status::kOk) {
-    LOG_STATUS(s);
-    return false;
-  }
-  ext.SetControl(control);
-  std::shared_ptr<platform::KsTopology> topology;
-  if (Status s = filter->QueryTopology(&topology); s != status::kOk) {
-    LOG_STATUS(s);
-    return false;
-  }
-  if (Status s = VerifyDevice(&ext, topology.get()); s != status::kOk) {
-    LOG_STATUS(s);
-    return false;
-  }
+  if (BindVerifyRecognise(*data, *filter, path, kCountBinding, &entry->location) != status::kOk) return false;
   CopyText(entry->devicePath, path);
-  if (Status s = Get_information_OS_By_DevicePath(&entry->location, path.c_str()); s != status::kOk) {
-    LOG_STATUS(s);
-    return false;
-  }
-
   entry->mark = CameraEntry::kListedMark;
-  uint8_t ic = 0;
-  if (data->ReadRegister(isp_reg::kIcIdentifier, &ic) != status::kOk) ic = 0;
-  data->RecognizeISP(ic, entry->location.VID, entry->location.PID, entry->location.REV);
-  entry->chipCode = ext.ChipCode;
+  entry->chipCode = data->pExt()->ChipCode;
   return true;
 }
 

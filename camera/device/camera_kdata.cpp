@@ -5,14 +5,7 @@
 
 namespace zarvex {
 
-camera::kData::~kData() {
-  ClearSharedContext();
-  CDebugMessage::Destroy();
-  filter.reset();
-  pExt = nullptr;
-  pUart = nullptr;
-  pI2c = nullptr;
-}
+camera::kData::~kData() { CDebugMessage::Destroy(); }
 
 Status camera::kData::RecognizeISP(uint8_t ic, uint16_t vid, uint16_t pid, uint16_t rev) {
   return RecognizeChip(*this, ic, vid, pid, rev);
@@ -20,25 +13,25 @@ Status camera::kData::RecognizeISP(uint8_t ic, uint16_t vid, uint16_t pid, uint1
 
 ExtDevice& camera::kData::EnsureExt() {
   if (!ext_) ext_ = std::make_unique<ExtDevice>();
-  pExt = ext_.get();
+  Device().pExt = ext_.get();
   return *ext_;
 }
 
 ExtNode& camera::kData::EnsureUart() {
   if (!uart_) uart_ = std::make_unique<ExtNode>();
-  pUart = uart_.get();
+  Device().pUart = uart_.get();
   return *uart_;
 }
 
 ExtNode& camera::kData::EnsureI2c() {
   if (!i2c_) i2c_ = std::make_unique<ExtNode>();
-  pI2c = i2c_.get();
+  Device().pI2c = i2c_.get();
   return *i2c_;
 }
 
 void camera::kData::ReleaseDeviceReferences() {
-  customPropertyPresent = false;
-  filter.reset();
+  Device().customPropertyPresent = false;
+  Device().filter.reset();
   if (ext_) ext_->ReleaseControl();
   if (uart_) uart_->ReleaseControl();
   if (i2c_) i2c_->ReleaseControl();

@@ -1,5 +1,5 @@
-// The per-camera state record behind a camera handle: the device context, the nine family
-// cores and the transport objects it owns.
+// The per-camera state record behind a camera handle: the device context (which its nine
+// family cores borrow), the cores and the transport objects it owns.
 #pragma once
 #include <memory>
 
@@ -13,8 +13,8 @@ namespace zarvex {
 class camera::kData : public CoreInterface {
  public:
   kData() = default;
-  // Clears what the cores share, destroys them, destroys the trace-log instance (the next
-  // statement re-creates it and re-reads the settings) and releases the transport objects.
+  // Destroys the trace-log instance (the next statement re-creates it and re-reads the
+  // settings), then the transport objects, the cores and the context.
   ~kData() override;
 
   // Recognises the chip from its IC identifier (register 0x20FF) and USB identity.
@@ -28,7 +28,7 @@ class camera::kData : public CoreInterface {
   void ReleaseDeviceReferences();
 
   // The family core that serves this camera's chip.
-  MyCoreExtBaseCustom& Core() { return CoreFor(pExt ? pExt->ChipCode : chip_code::kNotRecognised); }
+  MyCoreExtBaseCustom& Core() { return CoreFor(pExt() ? pExt()->ChipCode : chip_code::kNotRecognised); }
 
  private:
   std::unique_ptr<ExtDevice> ext_;

@@ -1,6 +1,6 @@
 // Opening a camera: by chip code and index over the camera list, by hub and port, or by
-// location text. Each binds the device's extension unit, checks it, recognises the chip and
-// shares the bound context with the family cores.
+// location text. Each binds the device's extension unit, checks it and recognises the chip
+// through the one binding sequence (device_binding.h); the cores borrow the bound context.
 #include <strings.h>
 
 #include <cstring>
@@ -8,12 +8,12 @@
 #include <string>
 
 #include "zarvex/camera.h"
+#include "camera/base/trace_log.h"
 #include "camera/chip/chip_codes.h"
 #include "camera/chip/chip_traits.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
-#include "camera/chip/isp_registers.h"
-#include "camera/base/trace_log.h"
+#include "camera/device/device_binding.h"
 #include "camera/device/video_inputs.h"
 #include "platform/os/clock.h"
 
@@ -28,7 +28,7 @@ constexpr uint8_t kLpml1ProductHigh = 0x0B;
 Status CheckLpml1(camera::kData& data) {
   LOG_DBG("Check LPML1\r\n");
   DeviceLocation location;
-  GetCameraInformationOS(data.devicePath, data.friendlyName, &location, nullptr);
+  GetCameraInformationOS(data.Device().devicePath, data.Device().friendlyName, &location, nullptr);
   if (location.VID != kLpml1Vendor || (location.PID >> 8) != kLpml1ProductHigh) return status::kOk;
   LOG_DBG("Disable LPML1.\r\n");
   uint8_t value = 0;
@@ -39,11 +39,131 @@ Status CheckLpml1(camera::kData& data) {
   return s;
 }
 
-// Recognises the chip from its IC identifier and the USB identity of the device's location.
-Status RecognizeByPath(camera::kData& data, const std::string& path, uint8_t ic) {
+// The open by code, one video input at a time. Each step answers false when the input is
+// given up, after setting `result` where the step has a status of its own.
+class OpenByCode {
+ public:
+  OpenByCode(camera::kData& data, char code, const CameraEntry* entry) : data_(data), code_(code), entry_(entry) {}
+
+  // True when the camera at this input is opened.
+  bool Examine(platform::VideoInputMoniker& moniker);
+
+  // Without a failure of its own, an open that saw only non-USB devices still fails.
+  Status result = status::kFail;
+
+ private:
+  bool BindFilter(platform::VideoInputMoniker& moniker, std::shared_ptr<platform::CaptureFilter>* filter);
+  bool ReadUsbPath(platform::VideoInputMoniker& moniker, std::string* path);
+  bool IsTheListedCamera(const std::string& path);
+  bool TakeNames(platform::VideoInputMoniker& moniker, const std::string& path);
+  void CheckCustomProperty(platform::CaptureFilter& filter);
+  bool TakeIfWanted();
+
+  camera::kData& data_;
+  const char code_;
+  const CameraEntry* const entry_;  // the listed camera, or none: the first suitable one
+};
+
+bool OpenByCode::Examine(platform::VideoInputMoniker& moniker) {
+  LOG_INF("Enum loop : \r\n");
+  data_.Device().filter.reset();
+  std::shared_ptr<platform::CaptureFilter> filter;
+  std::string path;
+  if (!BindFilter(moniker, &filter) || !ReadUsbPath(moniker, &path) || !IsTheListedCamera(path) ||
+      !TakeNames(moniker, path))
+    return false;
+  data_.Device().filter = filter;
+  CheckCustomProperty(*filter);
   DeviceLocation location;
-  Get_information_OS_By_DevicePath(&location, path.c_str());
-  return data.RecognizeISP(ic, location.VID, location.PID, location.REV);
+  if (Status s = BindVerifyRecognise(data_, *filter, path, kOpenByCodeBinding, &location); s != status::kOk) {
+    result = s;
+    return false;
+  }
+  return TakeIfWanted();
+}
+
+bool OpenByCode::BindFilter(platform::VideoInputMoniker& moniker, std::shared_ptr<platform::CaptureFilter>* filter) {
+  LOG_INF("  Binding IBaseFilter\r\n");
+  if (Status s = moniker.BindFilter(filter); s != status::kOk) {
+    LOG_STATUS(s);
+    LOG_ERR("  Binding IBaseFilter fail, next\r\n");
+    result = s;
+    return false;
+  }
+  return true;
+}
+
+bool OpenByCode::ReadUsbPath(platform::VideoInputMoniker& moniker, std::string* path) {
+  LOG_INF("  Binding IPropertyBag\r\n");
+  LOG_INF("  Read device path\r\n");
+  if (Status s = ReadDevicePath(moniker, path); s != status::kOk) {
+    result = s;
+    return false;
+  }
+  LOG_INF("  DevicePath : %s\r\n", path->c_str());
+  if (!IsUsbDevicePath(*path)) {
+    LOG_DBG("  it might be virtual camera, find the next one\n");
+    return false;
+  }
+  LOG_INF("  It is usb camera\n");
+  return true;
+}
+
+// A listed camera may have come back under another path: then its hub, port and interface
+// must be the listed ones.
+bool OpenByCode::IsTheListedCamera(const std::string& path) {
+  if (!entry_ || path == entry_->devicePath) return true;
+  LOG_DBG("  Finding  port %d @ %s\n", entry_->location.port, entry_->location.hubId);
+  DeviceLocation here;
+  Get_information_OS_By_DevicePath(&here, path.c_str());
+  if (std::strcmp(here.hubId, entry_->location.hubId) == 0 && here.port == entry_->location.port &&
+      here.MI == entry_->location.MI)
+    return true;
+  LOG_DBG("Not match port %d @ %s\n", here.port, here.hubId);
+  result = status::kNoVideoInputs;
+  return false;
+}
+
+bool OpenByCode::TakeNames(platform::VideoInputMoniker& moniker, const std::string& path) {
+  DeviceContext& device = data_.Device();
+  CopyText(device.devicePath, path);
+  LOG_INF("  Read friendly name\n");
+  std::string name;
+  if (Status s = ReadFriendlyName(moniker, &name); s != status::kOk) {
+    LOG_TRACE("[0x%X] %s\r\n", static_cast<unsigned>(s), StatusText(s).c_str());
+    result = s;
+    return false;
+  }
+  CopyText(device.friendlyName, name);
+  LOG_INF("  FriendlyName : %s\r\n", name.c_str());
+  return true;
+}
+
+void OpenByCode::CheckCustomProperty(platform::CaptureFilter& filter) {
+  DeviceContext& device = data_.Device();
+  LOG_INF("  Checking CustomProp\r\n");
+  if (device.customPropertyPresent) {
+    LOG_INF("  hand->pAmp is not null\r\n");
+  } else if (!filter.HasCustomCameraProperty()) {
+    LOG_WRN("  QueryInterface ICustomCameraProp fail, skip \r\n");
+  } else {
+    device.customPropertyPresent = true;
+    data_.pExt()->dt = 0;
+  }
+}
+
+// The recognised chip is taken when it is the requested one (or any was requested).
+bool OpenByCode::TakeIfWanted() {
+  const uint8_t chip = data_.pExt()->ChipCode;
+  if (code_ != chip_code::kGeneric && static_cast<uint8_t>(code_) != chip) {
+    LOG_INF("  Not this IC, next\r\n");
+    result = status::kPointer;
+    return false;
+  }
+  LOG_INF("  Done, initial functions\r\n");
+  result = TraitsOfChip(chip).lowPowerCheck ? CheckLpml1(data_) : status::kOk;
+  data_.Device().customPropertyPresent = false;
+  return true;
 }
 
 // The open by code over the video inputs; `entry` (may be null) names the listed camera.
@@ -53,233 +173,58 @@ Status VantrelCam_InitNormal(camera* cam, char code, const CameraEntry* entry) {
     return status::kInvalidArg;
   }
   if (!IsRequestableChipCode(static_cast<uint8_t>(code))) return status::kInvalidArg;
-  if (!cam->hand) cam->hand = new camera::kData();
+  if (!cam->hand) cam->hand = std::make_unique<camera::kData>();
   camera::kData& data = *cam->hand;
-  data.customPropertyPresent = false;
+  data.Device().customPropertyPresent = false;
 
   LOG_INF("Create the system device enumerator\r\n");
   LOG_INF("Obtain a class enumerator for the video compressor category\r\n");
   std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
   if (ListVideoInputs(&inputs) != status::kOk) return status::kNoVideoInputs;
   LOG_INF("Enumerate the monikers\r\n");
-  ExtDevice& ext = data.EnsureExt();
+  data.EnsureExt();
 
-  // Without a failure of its own, an open that saw only non-USB devices still fails.
-  Status result = status::kFail;
-  // Every device given up goes through here, so no reference of it is carried to the next.
-  auto next = [&] {
+  OpenByCode open(data, code, entry);
+  for (auto& moniker : inputs) {
+    if (open.Examine(*moniker)) break;
+    // Every device given up goes through here, so no reference of it is carried to the next.
     LOG_DBG("  Next\r\n");
     data.ReleaseDeviceReferences();
-  };
-  for (auto& moniker : inputs) {
-    LOG_INF("Enum loop : \r\n");
-    data.filter.reset();
-    LOG_INF("  Binding IBaseFilter\r\n");
-    std::shared_ptr<platform::CaptureFilter> filter;
-    if (Status s = moniker->BindFilter(&filter); s != status::kOk) {
-      LOG_STATUS(s);
-      LOG_ERR("  Binding IBaseFilter fail, next\r\n");
-      result = s;
-      next();
-      continue;
-    }
-    LOG_INF("  Binding IPropertyBag\r\n");
-    LOG_INF("  Read device path\r\n");
-    std::string path;
-    if (Status s = ReadDevicePath(*moniker, &path); s != status::kOk) {
-      result = s;
-      next();
-      continue;
-    }
-    LOG_INF("  DevicePath : %s\r\n", path.c_str());
-
-    if (!IsUsbDevicePath(path)) {
-      LOG_DBG("  it might be virtual camera, find the next one\n");
-      next();
-      continue;
-    }
-    LOG_INF("  It is usb camera\n");
-
-    if (entry && path != entry->devicePath) {
-      LOG_DBG("  Finding  port %d @ %s\n", entry->location.port, entry->location.hubId);
-      DeviceLocation here;
-      Get_information_OS_By_DevicePath(&here, path.c_str());
-      if (std::strcmp(here.hubId, entry->location.hubId) != 0 || here.port != entry->location.port ||
-          here.MI != entry->location.MI) {
-        LOG_DBG("Not match port %d @ %s\n", here.port, here.hubId);
-        result = status::kNoVideoInputs;
-        next();
-        continue;
-      }
-    }
-
-    CopyText(data.devicePath, path);
-    LOG_INF("  Read friendly name\n");
-    std::string name;
-    if (Status s = ReadFriendlyName(*moniker, &name); s != status::kOk) {
-      LOG_TRACE("[0x%X] %s\r\n", static_cast<unsigned>(s), StatusText(s).c_str());
-      result = s;
-      next();
-      continue;
-    }
-    CopyText(data.friendlyName, name);
-    LOG_INF("  FriendlyName : %s\r\n", name.c_str());
-    data.filter = filter;
-
-    LOG_INF("  Checking CustomProp\r\n");
-    if (data.customPropertyPresent) {
-      LOG_INF("  hand->pAmp is not null\r\n");
-    } else if (!filter->HasCustomCameraProperty()) {
-      LOG_WRN("  QueryInterface ICustomCameraProp fail, skip \r\n");
-    } else {
-      data.customPropertyPresent = true;
-      ext.dt = 0;
-    }
-
-    LOG_INF("  Check for UVC driver\r\n");
-    ext.ReleaseControl();
-    LOG_INF("  Query IKsControl\r\n");
-    std::shared_ptr<platform::KsControl> control;
-    if (Status s = filter->QueryKsControl(&control); s != status::kOk) {
-      LOG_TRACE("[0x%X] %s\r\n", static_cast<unsigned>(s), StatusText(s).c_str());
-      result = s;
-      next();
-      continue;
-    }
-    ext.SetControl(control);
-    LOG_INF("  Query IKsTopologyInfo\r\n");
-    std::shared_ptr<platform::KsTopology> topology;
-    if (Status s = filter->QueryTopology(&topology); s != status::kOk) {
-      result = s;
-      next();
-      continue;
-    }
-    ExtNode& uart = data.EnsureUart();
-    ExtNode& i2c = data.EnsureI2c();
-    for (ExtNode* node : {&uart, &i2c}) {
-      std::shared_ptr<platform::KsControl> own;
-      if (filter->QueryKsControl(&own) == status::kOk) node->SetControl(own);
-    }
-
-    LOG_INF("  Device verify\r\n");
-    Status verified = VerifyDevice(&ext, topology.get());
-    if (uart.BindUART(topology.get()) != status::kOk) LOG_DBG("UART node not found\r\n");
-    if (i2c.BindI2C(topology.get()) != status::kOk) LOG_DBG("I2C node not found\r\n");
-    topology.reset();
-    if (verified != status::kOk) {
-      LOG_ERR("  Verification device fail\r\n");
-      result = verified;
-      next();
-      continue;
-    }
-
-    LOG_INF("  Reading ISP\n");
-    uint8_t ic = 0;
-    if (Status s = data.ReadRegister(isp_reg::kIcIdentifier, &ic); s != status::kOk) {
-      LOG_ERR("  Read IC fail.\r\n");
-      result = s;
-      next();
-      continue;
-    }
-    LOG_INF("  ISP Recognizing\n");
-    Status recognized = RecognizeByPath(data, path, ic);
-    if (recognized != status::kOk || ext.ChipCode == chip_code::kNotRecognised) {
-      LOG_ERR("  Unknown IC (0x%X) \r\n", ic);
-      result = recognized != status::kOk ? recognized : status::kFail;
-      next();
-      continue;
-    }
-
-    if (code == chip_code::kGeneric || static_cast<uint8_t>(code) == ext.ChipCode) {
-      LOG_INF("  Done, initial functions\r\n");
-      data.InitCoreFunctions();
-      result = status::kOk;
-      if (TraitsOfChip(ext.ChipCode).lowPowerCheck) result = CheckLpml1(data);
-      data.customPropertyPresent = false;
-      break;
-    }
-    LOG_INF("  Not this IC, next\r\n");
-    result = status::kPointer;
-    next();
   }
-  return result;
+  return open.result;
 }
 
-// What the hub/port and location opens share once they have chosen a device: bind it, check
-// it and recognise it. On failure the state record is destroyed.
-Status OpenChosenDevice(camera* cam, platform::VideoInputMoniker& moniker,
+// What the hub/port and location opens do once they have chosen a device.
+Status OpenChosenDevice(camera::kData& data, platform::VideoInputMoniker& moniker,
                         const std::shared_ptr<platform::CaptureFilter>& filter, const std::string& path) {
-  camera::kData& data = *cam->hand;
-  auto fail = [cam](Status s) {
-    delete cam->hand;
-    cam->hand = nullptr;
-    return s;
-  };
   if (!IsUsbDevicePath(path)) {
     LOG_INF("it might be virtual camera\n");
-    return fail(status::kFail);
+    return status::kFail;
   }
   LOG_INF("it is usb camera, do nothing");
-  CopyText(data.devicePath, path);
+  DeviceContext& device = data.Device();
+  CopyText(device.devicePath, path);
   std::string name;
   ReadFriendlyName(moniker, &name);
-  CopyText(data.friendlyName, name);
-  data.filter = filter;
-  ExtDevice& ext = data.EnsureExt();
-  LOG_INF("Check for UVC driver");
-  std::shared_ptr<platform::KsControl> control;
-  if (Status s = filter->QueryKsControl(&control); s != status::kOk) {
-    LOG_INF("QueryInterface IID_IKsControl fail");
-    return fail(s);
-  }
-  LOG_INF("QueryInterface IID_IKsControl ok");
-  ext.SetControl(control);
-  std::shared_ptr<platform::KsTopology> topology;
-  if (Status s = filter->QueryTopology(&topology); s != status::kOk) {
-    LOG_INF("QueryInterface m_pKsTopologyInfo fail");
-    return fail(s);
-  }
-  LOG_INF("QueryInterface m_pKsTopologyInfo ok");
-  ExtNode& uart = data.EnsureUart();
-  ExtNode& i2c = data.EnsureI2c();
-  for (ExtNode* node : {&uart, &i2c}) {
-    std::shared_ptr<platform::KsControl> own;
-    if (filter->QueryKsControl(&own) == status::kOk) node->SetControl(own);
-  }
-  if (uart.BindUART(topology.get()) != status::kOk) LOG_DBG("UART node not found\r\n");
-  if (i2c.BindI2C(topology.get()) != status::kOk) LOG_DBG("I2C node not found\r\n");
-  if (Status s = VerifyDevice(&ext, topology.get()); s != status::kOk) {
-    LOG_ERR("Certifi device fail\r\n");
-    return fail(s);
-  }
-  uint8_t ic = 0;
-  if (Status s = data.ReadRegister(isp_reg::kIcIdentifier, &ic); s != status::kOk) {
-    LOG_ERR("Read IC fail.\r\n");
-    return fail(s);
-  }
-  Status s = RecognizeByPath(data, path, ic);
-  if (s != status::kOk || ext.ChipCode == chip_code::kNotRecognised) {
-    LOG_ERR("Unknown IC (0x%X) \r\n", ic);
-    return fail(s != status::kOk ? s : status::kFail);
-  }
-  data.InitCoreFunctions();
-  data.customPropertyPresent = false;
-  return status::kOk;
+  CopyText(device.friendlyName, name);
+  device.filter = filter;
+  DeviceLocation location;
+  Status s = BindVerifyRecognise(data, *filter, path, kOpenByPlaceBinding, &location);
+  if (s == status::kOk) device.customPropertyPresent = false;
+  return s;
 }
 
-// The device chosen by a test of its location record, or none.
+// How an open by place reports that no device is at the place.
+struct NotFound {
+  const char* line;  // logged at the error mask, or null
+  Status status;
+};
+
+// The first device whose location record passes `matches`.
 template <class Matches>
-Status OpenByLocation(camera* cam, Matches matches, bool* found) {
-  trace::HandOverStoredSettings();
-  if (!cam->hand) cam->hand = new camera::kData();
-  cam->hand->customPropertyPresent = false;
+Status OpenFirstMatching(camera::kData& data, Matches matches, NotFound notFound) {
   std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
-  if (ListVideoInputs(&inputs) != status::kOk) {
-    // A handle kept from an earlier open would still reach its old device.
-    delete cam->hand;
-    cam->hand = nullptr;
-    return status::kNoVideoInputs;
-  }
+  if (ListVideoInputs(&inputs) != status::kOk) return status::kNoVideoInputs;
   for (auto& moniker : inputs) {
     std::string path;
     if (ReadDevicePath(*moniker, &path) != status::kOk) continue;
@@ -287,16 +232,23 @@ Status OpenByLocation(camera* cam, Matches matches, bool* found) {
     DeviceLocation location;
     Get_information_OS_By_DevicePath(&location, path.c_str());
     if (!matches(location)) continue;
-    *found = true;
     std::shared_ptr<platform::CaptureFilter> filter;
-    if (Status s = moniker->BindFilter(&filter); s != status::kOk) {
-      delete cam->hand;
-      cam->hand = nullptr;
-      return s;
-    }
-    return OpenChosenDevice(cam, *moniker, filter, path);
+    if (Status s = moniker->BindFilter(&filter); s != status::kOk) return s;
+    return OpenChosenDevice(data, *moniker, filter, path);
   }
-  return status::kFail;
+  if (notFound.line) LOG_ERR("%s", notFound.line);
+  return notFound.status;
+}
+
+template <class Matches>
+Status OpenByPlace(camera* cam, Matches matches, NotFound notFound) {
+  trace::HandOverStoredSettings();
+  if (!cam->hand) cam->hand = std::make_unique<camera::kData>();
+  cam->hand->Device().customPropertyPresent = false;
+  Status s = OpenFirstMatching(*cam->hand, matches, notFound);
+  // A handle kept from an earlier open would still reach its old device.
+  if (s != status::kOk) cam->hand.reset();
+  return s;
 }
 
 bool ContainsNoCase(const char* haystack, const char* needle) {
@@ -341,17 +293,10 @@ Status camera::VantrelCam_Init_Hub_Port(const char* hubId, int port) {
     return status::kInvalidArg;
   }
   const std::string hub = hubId;
-  bool found = false;
-  Status s = OpenByLocation(
+  return OpenByPlace(
       this,
       [&](const DeviceLocation& l) { return l.hubId[0] && hub.find(l.hubId) != std::string::npos && l.port == port; },
-      &found);
-  if (!found && s != status::kNoVideoInputs) {
-    LOG_ERR("Device not found.\r\n");
-    delete hand;
-    hand = nullptr;
-  }
-  return s;
+      NotFound{"Device not found.\r\n", status::kFail});
 }
 
 Status camera::VantrelCam_Init_Location(const char* location) {
@@ -361,15 +306,9 @@ Status camera::VantrelCam_Init_Location(const char* location) {
   }
   char wanted[260];
   CopyText(wanted, location);
-  bool found = false;
-  Status s = OpenByLocation(
-      this, [&](const DeviceLocation& l) { return l.location[0] && ContainsNoCase(wanted, l.location); }, &found);
-  if (!found && s != status::kNoVideoInputs) {
-    delete hand;
-    hand = nullptr;
-    return status::kNoDeviceAtLocation;
-  }
-  return s;
+  return OpenByPlace(
+      this, [&](const DeviceLocation& l) { return l.location[0] && ContainsNoCase(wanted, l.location); },
+      NotFound{nullptr, status::kNoDeviceAtLocation});
 }
 
 }  // namespace zarvex

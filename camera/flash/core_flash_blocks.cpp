@@ -39,7 +39,7 @@ Status core::WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* da
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  const BlockWrite style = TraitsOfChip(pExt->ChipCode).blockWrite;
+  const BlockWrite style = TraitsOfChip(pExt()->ChipCode).blockWrite;
   if (style != BlockWrite::kRegisterSpi) {
     const bool counted = style == BlockWrite::kExtensionUnitCounted;
     if (count > kFlashBlockSize - (counted ? 1 : 0)) return InvalidArgument();
@@ -62,7 +62,7 @@ Status core::WriteFlashBlock(uint32_t address, uint32_t count, const uint8_t* da
 
 Status core::UploadFlashCommand(uint8_t flashType) {
   if (!CheckExt()) return status::kPointer;
-  return SendFlashCommandSet(*this, CommandSetToUpload(flashType, pExt->ChipCode), UploadNarration::kQuiet);
+  return SendFlashCommandSet(*this, CommandSetToUpload(flashType, pExt()->ChipCode), UploadNarration::kQuiet);
 }
 
 }  // namespace zarvex

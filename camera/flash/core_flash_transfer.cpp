@@ -43,7 +43,7 @@ Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, 
     return status::kInvalidArg;
   }
   if (Status s = UploadFlashCommand(flashType)) return s;
-  if (IsPage32FlashType(flashType) && TraitsOfChip(pExt->ChipCode).page32ThroughMx32)
+  if (IsPage32FlashType(flashType) && TraitsOfChip(pExt()->ChipCode).page32ThroughMx32)
     return BasicDownloadMX32(image, start, end, nullptr, nullptr);
 
   if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;

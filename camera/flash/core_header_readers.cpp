@@ -40,7 +40,7 @@ Status core::GetStringTableBase(uint32_t* value) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  const HeaderLayout& layout = TraitsOfChip(pExt->ChipCode).header;
+  const HeaderLayout& layout = TraitsOfChip(pExt()->ChipCode).header;
   if (layout.kind != HeaderLayout::Kind::kTable) return status::kOk;
   bool valid = false;
   uint32_t pointer = 0;
@@ -61,7 +61,7 @@ Status core::GetHeaderWord(uint32_t* value, uint32_t n) {
   uint8_t variant = 0;
   if (Status s = ReadRegister(isp_reg::kChipVariant, &variant)) return s;
   // Chips whose image has no such header answer fixed values.
-  const HeaderLayout& layout = TraitsOfChip(pExt->ChipCode).header;
+  const HeaderLayout& layout = TraitsOfChip(pExt()->ChipCode).header;
   if (layout.kind == HeaderLayout::Kind::kFixed) {
     *value = layout.fixedWord;
     return layout.fixedMeansNothingToDo ? status::kNothingToDo : status::kOk;

@@ -9,23 +9,18 @@ namespace zarvex {
 
 class CoreInterface : public MyCoreExtBaseCustom {
  public:
-  // Creates the cores in the order F, D, E, G, B, C, A, AF, H; each shares this object's
-  // flash identification state.
+  // Creates the cores in the order F, D, E, G, B, C, A, AF, H; each borrows this object's
+  // device context (the cores, being members, go before it) and shares its flash
+  // identification state.
   CoreInterface();
-  ~CoreInterface() override;
 
   // The core that serves a chip code (the one dispatch rule of the library).
   MyCoreExtBaseCustom& CoreFor(uint8_t chipCode);
-  MyCoreExtBaseCustom& CoreOf(Family family);
-
-  // Copies the bound context (transport objects, filter, custom-property presence, friendly
-  // name, device path) into every core; the cores never own it.
-  void InitCoreFunctions();
-  // Clears what InitCoreFunctions shared, so nothing is used after its owner released it.
-  void ClearSharedContext();
+  MyCoreExtBaseCustom& CoreOf(Family family) { return *byFamily_[static_cast<size_t>(family)]; }
 
  private:
-  std::array<std::unique_ptr<MyCoreExtBaseCustom>, 9> cores_;
+  std::array<std::unique_ptr<MyCoreExtBaseCustom>, 9> cores_;  // in creation order
+  std::array<MyCoreExtBaseCustom*, 9> byFamily_{};             // indexed by Family
 };
 
 }  // namespace zarvex

@@ -9,7 +9,7 @@ namespace zarvex {
 namespace {
 
 Status SetXuByte(core& context, uint32_t selector, uint8_t value) {
-  const Status s = context.pExt->SetXU(selector, 1, &value);
+  const Status s = context.pExt()->SetXU(selector, 1, &value);
   if (s != status::kOk) LOG_STATUS(s);
   return s;
 }
@@ -28,7 +28,7 @@ Status SendFlashCommandSet(core& context, const FlashCommandSet& set, UploadNarr
   if (Status s = SetXuByte(context, xu::XU_SF_PROGRAM_MODE, set[FlashCommandSet::kProgramMode])) return s;
   if (narrated) LOG_DBG("Get XU 0x%02X length\r\n", xu::XU_SF_DATA);
   uint32_t length = 0;
-  const Status s = context.pExt->GetXULength(xu::XU_SF_DATA, &length);
+  const Status s = context.pExt()->GetXULength(xu::XU_SF_DATA, &length);
   if (s != status::kOk) LOG_STATUS(s);
   return s;
 }

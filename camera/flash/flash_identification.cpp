@@ -40,7 +40,7 @@ Status ReadAnswer(SpiPath& path, uint8_t command, FlashIdAnswer* answer) {
 }
 
 bool CheckExt(const core& context) {
-  if (context.pExt) return true;
+  if (context.pExt()) return true;
   LOG_ERR("pExt is NULL\r\n");
   return false;
 }
@@ -174,7 +174,7 @@ Status GetFlashSizeAndName(core& context, FlashIdState& state, int type, uint32_
 Status UpdateFlashCommand(core& context, FlashIdState& state, uint8_t type, const ExtensionList* list) {
   if (!CheckExt(context)) return status::kPointer;
   const int flashClass = core::GetFlashCommandClass(type);
-  FlashCommandSet set = CommandSetToUpload(type, context.pExt->ChipCode);
+  FlashCommandSet set = CommandSetToUpload(type, context.pExt()->ChipCode);
   if (flashClass == flash_class::kExtension) {
     Status s = RefreshHeldAnswerIfUnread(context, state);
     if (s != status::kOk) return s;

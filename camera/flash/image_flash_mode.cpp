@@ -33,7 +33,7 @@ Status core::PatchImageFlashMode(std::span<uint8_t> image, uint8_t flashType) {
   const ClassCodes* codes = &kCodes[0];
   for (const ClassCodes& c : kCodes)
     if (c.flashClass == flashClass) codes = &c;
-  const FlashModePatch& patch = TraitsOfChip(pExt->ChipCode).flashModePatch;
+  const FlashModePatch& patch = TraitsOfChip(pExt()->ChipCode).flashModePatch;
   uint8_t code = 0;
   switch (patch.codes) {
     case FlashModePatch::Codes::kNone: return status::kNothingToDo;

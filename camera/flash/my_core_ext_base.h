@@ -10,6 +10,7 @@ namespace zarvex {
 class MyCoreExtBase : public core {
  public:
   explicit MyCoreExtBase(Family family) : traits_(&TraitsOf(family)) {}
+  MyCoreExtBase(Family family, DeviceContext& device) : core(device), traits_(&TraitsOf(family)) {}
   virtual ~MyCoreExtBase() = default;
   MyCoreExtBase(const MyCoreExtBase&) = delete;
   MyCoreExtBase& operator=(const MyCoreExtBase&) = delete;

@@ -18,17 +18,17 @@ bool SlotCanSend(std::span<const uint8_t> out) {
 }  // namespace
 
 Status SpiPathXuSlot::Transfer(std::span<const uint8_t> out, std::span<uint8_t> in) {
-  if (!context_.pExt) {
+  if (!context_.pExt()) {
     LOG_ERR("pExt is NULL\r\n");
     return status::kPointer;
   }
   if (!SlotCanSend(out)) return status::kNotImplemented;
-  auto set = [this](uint32_t selector, uint8_t value) { return context_.pExt->SetXU(selector, 1, &value); };
+  auto set = [this](uint32_t selector, uint8_t value) { return context_.pExt()->SetXU(selector, 1, &value); };
   Status s = set(xu::XU_SF_COMMAND_INDEX, xu::kCommandIdentificationSlot);
   // The slot index is sent twice: the first selects the slot, the second arms it.
   if (s == status::kOk) s = set(xu::XU_SF_COMMAND_INDEX, xu::kCommandIdentificationSlot);
   if (s == status::kOk) s = set(xu::XU_SF_COMMAND_VALUE, out[0]);
-  if (s == status::kOk) s = context_.pExt->GetXU(xu::XU_DUMP_DATA, static_cast<uint32_t>(in.size()), in.data());
+  if (s == status::kOk) s = context_.pExt()->GetXU(xu::XU_DUMP_DATA, static_cast<uint32_t>(in.size()), in.data());
   if (s != status::kOk) LOG_STATUS(s);
   return s;
 }

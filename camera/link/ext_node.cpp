@@ -1,6 +1,5 @@
 #include "camera/link/ext_node.h"
 
-#include "camera/base/byte_order.h"
 #include "camera/base/trace_log.h"
 #include "camera/link/xu_controls.h"
 #include "platform/os/clock.h"
@@ -8,12 +7,7 @@
 namespace zarvex {
 
 void ExtNode::PrepareRequest(uint32_t propertyId, uint32_t flags) {
-  uint8_t* r = request_.data();
-  for (size_t i = 0; i < guid_.bytes.size(); ++i) r[i] = guid_.bytes[i];
-  PutLittleEndian32(r + 16, propertyId);
-  PutLittleEndian32(r + 20, flags);
-  PutLittleEndian32(r + 24, nodeId_);
-  PutLittleEndian32(r + 28, 0);
+  request_ = platform::KsNodeRequest{.set = guid_, .id = propertyId, .flags = flags, .node = nodeId_}.Pack();
 }
 
 Status ExtNode::GetXU(uint32_t selector, uint32_t length, uint8_t* buffer) {

@@ -1,12 +1,12 @@
 // The extension-unit transport: one object per extension-unit node of a camera, carrying get,
 // set and get-length requests of a control selector as 32-byte kernel-streaming node requests.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "zarvex/status.h"
 #include "platform/capture.h"
+#include "platform/ks_node_request.h"
 #include "platform/guid.h"
 
 namespace zarvex {
@@ -49,8 +49,6 @@ class ExtNode {
   const platform::Guid& XuGuid() const { return guid_; }
   void SetXuGuid(const platform::Guid& guid) { guid_ = guid; }
   uint32_t NodeId() const { return nodeId_; }
-  // The request block as it was last sent (property set, id, flags, node id, reserved).
-  const std::array<uint8_t, platform::kKsNodeRequestSize>& Request() const { return request_; }
 
  private:
   enum class Probe { kLength, kAnswer };
@@ -62,7 +60,7 @@ class ExtNode {
   platform::Guid guid_{};
   uint32_t nodeId_ = kUnboundNodeId;
   std::shared_ptr<platform::KsControl> control_;
-  std::array<uint8_t, platform::kKsNodeRequestSize> request_{};
+  platform::KsNodeRequest::Bytes request_{};  // rebuilt in place for every call
 };
 
 // The camera's main transport object (pExt): the node bound to the vendor XU GUID, and the

@@ -1,9 +1,10 @@
 // The public camera handle. Every library operation is a method of this class (or one of the
 // few free functions beside it) and answers a status (zarvex/status.h); nothing throws.
-// A camera is one pointer wide: `hand`, the camera's state record, or null once closed.
+// A camera is one pointer wide: `hand`, the camera's state record it owns, or null once closed.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/guid.h"
 #include "zarvex/location.h"
@@ -61,14 +62,15 @@ class camera {
   // Stores the callback level mask and applies it to the trace log at once.
   static void SetLogLevel(int mask);
 
-  kData* hand = nullptr;
+  std::unique_ptr<kData> hand;
 };
 
 // The chip's model as people name it ("5304", "older-6x", "generic"; "unknown" for a code the
 // library does not know).
 const char* ChipModelName(char chipCode);
 
-// The cameras the library can see, rebuilt by each count.
+// The cameras the library can see, rebuilt by each count. The opens by index walk the list of
+// the last count (counting first only when it is empty); destroying any camera empties it.
 namespace m_cam_finder {
 Status Howmany_Vantrel_Camera(int* count);
 }

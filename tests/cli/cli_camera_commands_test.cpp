@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "sim/scratch.h"
 #include "support/scratch_dir.h"
@@ -73,6 +74,29 @@ TEST_F(CliTest, ListIdentifiesEveryCameraOfTheDemoBench) {
     EXPECT_EQ(c["product"], c["name"]);
     EXPECT_FALSE(c["hubId"].get<std::string>().empty());
   }
+}
+
+// The list describes the cameras of one count. Camera A is still starting during that count
+// (its control 2 answers not-ready for longer than the transport retries, 250 times) and is
+// ready right after; it must not shift the others, so B and C are each listed once.
+TEST(CliList, DescribesEveryCameraOfOneCount) {
+  auto camera = [](int port, const char* product, const char* extra) {
+    return std::string(R"({"port": )") + std::to_string(port) + R"(, "camera": {"id": ")" + product +
+           R"(", "chip": "5306", "product": ")" + product + R"(", "flash": {"part": "W25X05CL"})" + extra + "}}";
+  };
+  const std::string json =
+      R"({"hostControllers": [{"ports": 3, "attached": [)" +
+      camera(1, "A", R"(, "faults": [{"selector": 2, "direction": "length", "times": 300, "status": "not-ready"}])") +
+      ", " + camera(2, "B", "") + ", " + camera(3, "C", "") + "]}]}";
+  std::string error;
+  const std::string bench = sim::WriteBenchToScratch(json, &error);
+  ASSERT_FALSE(bench.empty()) << error;
+  CliRun r = Cli("list --json --bench " + bench);
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const nlohmann::json listed = nlohmann::json::parse(r.out);
+  std::vector<std::string> names;
+  for (const auto& c : listed["cameras"]) names.push_back(c.value("name", "(not opened)"));
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "C"})) << r.out;
 }
 
 // Each run is a fresh power-up of the bench's cameras: registers start from the chip's

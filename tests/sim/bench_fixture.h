@@ -3,13 +3,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/bench/install.h"
 #include "platform/capture.h"
+#include "platform/ks_node_request.h"
 #include "sim/scratch.h"
 
 namespace zarvex::test {
@@ -31,13 +31,13 @@ class XuClient {
 
   hr::Status Call(uint32_t selector, uint32_t flags, uint8_t* data, uint32_t length, uint32_t* returned,
                   const platform::Guid* set = nullptr, uint32_t node = UINT32_MAX) {
-    uint8_t request[32] = {};
-    std::memcpy(request, (set ? *set : set_).bytes.data(), 16);
-    const uint32_t words[4] = {selector, flags, node == UINT32_MAX ? node_ : node, 0};
-    for (int w = 0; w < 4; ++w)
-      for (int b = 0; b < 4; ++b) request[16 + 4 * w + b] = static_cast<uint8_t>(words[w] >> (8 * b));
+    const platform::KsNodeRequest::Bytes request =
+        platform::KsNodeRequest{.set = set ? *set : set_, .id = selector, .flags = flags,
+                                .node = node == UINT32_MAX ? node_ : node}
+            .Pack();
     uint32_t ignored = 0;
-    return control_->KsProperty(request, 32, data, length, returned ? returned : &ignored);
+    return control_->KsProperty(request.data(), platform::kKsNodeRequestSize, data, length,
+                                returned ? returned : &ignored);
   }
   hr::Status Set(uint32_t selector, std::vector<uint8_t> data) {
     return Call(selector, platform::kKsPropertySetTopology, data.data(), static_cast<uint32_t>(data.size()), nullptr);

@@ -6,11 +6,6 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
 
-# "file|header" pairs still waiting for a public call; each allows that one include only.
-set(allowed
-    # listing the cameras found by the last count has no public call yet
-    "cli/camera_commands.cpp|camera/device/camera_finder.h")
-
 set(offences "")
 foreach(folder cli app include/zarvex)
   file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
@@ -20,9 +15,7 @@ foreach(folder cli app include/zarvex)
     file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](\\.\\./)*camera/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[^<\"]*[<\"](\\.\\./)*([^>\"]*).*$" "\\2" header "${line}")
-      if(NOT "${file}|${header}" IN_LIST allowed)
-        string(APPEND offences "\n  ${file}: ${header}")
-      endif()
+      string(APPEND offences "\n  ${file}: ${header}")
     endforeach()
   endforeach()
 endforeach()

@@ -33,7 +33,7 @@ class CoreBenchTest : public BenchTest {
     ASSERT_EQ(bound, 0);
     ext_->ChipCode = static_cast<uint8_t>(Bench().Config(0).chip.family);
     SetSpiChipSelectLevel(Bench().Config(0).chip.chipSelectLevel);
-    context_.pExt = ext_.get();
+    context_.Device().pExt = ext_.get();
     Bench().WithCamera(0, [](sim::SimCamera& c) { c.EnableRequestLog(true); });
   }
 

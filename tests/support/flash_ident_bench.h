@@ -4,7 +4,6 @@
 // its configuration rather than a bench file because these tests also fit parts that no table
 // row describes (what extension files are for), which a bench file cannot name.
 #pragma once
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "camera/link/ext_node.h"
 #include "camera/link/xu_controls.h"
 #include "platform/capture.h"
+#include "platform/ks_node_request.h"
 #include "sim/chip_presets.h"
 #include "sim/flash_table.h"
 #include "sim/sim_camera.h"
@@ -24,18 +24,12 @@ class SimKsControl : public platform::KsControl {
   explicit SimKsControl(sim::SimCamera* camera) : camera_(camera) {}
   hr::Status KsProperty(const uint8_t* request, uint32_t, uint8_t* data, uint32_t dataLength,
                         uint32_t* bytesReturned) override {
-    platform::Guid set;
-    std::memcpy(set.bytes.data(), request, 16);
-    auto le32 = [request](int at) {
-      uint32_t v;
-      std::memcpy(&v, request + at, 4);
-      return v;
-    };
-    const sim::Direction direction = le32(20) == platform::kKsPropertySetTopology ? sim::Direction::Set
-                                     : (data == nullptr && dataLength == 0)       ? sim::Direction::Length
-                                                                                  : sim::Direction::Get;
+    const platform::KsNodeRequest r = platform::KsNodeRequest::Unpack(request);
+    const sim::Direction direction = r.flags == platform::kKsPropertySetTopology ? sim::Direction::Set
+                                     : (data == nullptr && dataLength == 0)      ? sim::Direction::Length
+                                                                                 : sim::Direction::Get;
     uint32_t returned = 0;
-    const hr::Status s = camera_->Request(set, le32(16), le32(24), direction, data, dataLength, &returned);
+    const hr::Status s = camera_->Request(r.set, r.id, r.node, direction, data, dataLength, &returned);
     if (bytesReturned) *bytesReturned = returned;
     return s;
   }
@@ -87,7 +81,7 @@ struct BenchCamera {
     ext.SetControl(std::make_shared<SimKsControl>(camera.get()));
     SimTopology topology(camera.get());
     bound = ext.BindXU(&topology, xu::XU_ISP_REGISTER_ADDRESS, 2) == 0;
-    context.pExt = &ext;
+    context.Device().pExt = &ext;
   }
   const sim::ChipPreset& Preset() const { return camera->Config().chip; }
   uint8_t Ic() const { return camera->Register(0x20FF); }

@@ -191,7 +191,7 @@ TEST(CoreChecks, MissingContextAndBuffersAreRefusedWithTheirTexts) {
 
   ExtDevice device;  // no control: every request would answer 0x80004003
   core context;
-  context.pExt = &device;
+  context.Device().pExt = &device;
   g_lines.clear();
   EXPECT_EQ(context.ReadRegister(0x20FF, nullptr), status::kInvalidArg);
   EXPECT_EQ(context.ReadMemory32(0, nullptr), status::kInvalidArg);

@@ -47,7 +47,7 @@ TEST_F(RecognitionTest, EveryChipPresetGetsItsCodesAndChipSelectLevel) {
     EXPECT_EQ(cam.ext.ChipCode, cam.Preset().family) << name;
     EXPECT_EQ(cam.ext.ChipSubCode, cam.Preset().variant) << name;
     EXPECT_EQ(SpiChipSelectLevel(), cam.Preset().chipSelectLevel) << name;
-    EXPECT_EQ(cam.context.PID, cam.Preset().pid) << name;
+    EXPECT_EQ(cam.context.Device().PID, cam.Preset().pid) << name;
     codes.insert(cam.ext.ChipCode);
     subCodes.insert(cam.ext.ChipSubCode);
   }

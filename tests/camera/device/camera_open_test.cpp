@@ -199,7 +199,7 @@ TEST_F(CameraOpenTest, ReopensByHubAndPortAfterTheDevicePathChanged) {
   camera cam;
   ASSERT_EQ(cam.VantrelCam_Init_Hub_Port(where.hubId, where.port), 0) << where.hubId;
   EXPECT_EQ(ChipOf(cam), 'm');
-  EXPECT_NE(std::string(cam.hand->devicePath).find("7&99&0"), std::string::npos);
+  EXPECT_NE(std::string(cam.hand->Device().devicePath).find("7&99&0"), std::string::npos);
 
   camera other;
   EXPECT_NE(other.VantrelCam_Init_Hub_Port(where.hubId, 4), 0);
@@ -307,18 +307,53 @@ TEST_F(CameraOpenTest, OnlyDevicesWithUsbAtCharacters4To6AreListedOrOpened) {
   EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG]   it might be virtual camera, find the next one\n"), 2);
 }
 
+// The device checks decide what is ours: control 2 reports length 2 and control 3 length 1.
 TEST_F(CameraOpenTest, ADeviceThatFailsItsControlChecksIsSkipped) {
-  Open(R"({"hostControllers": [{"ports": 2, "attached": [
-    {"port": 1, "camera": {"id": "odd", "chip": "5303", "controls": {"3": 2}, "flash": {"part": "W25X10CL"}}},
-    {"port": 2, "camera": {"id": "good", "chip": "5304", "flash": {"part": "W25X10CL"}}}]}]})");
-  int count = 0;
-  m_cam_finder::Howmany_Vantrel_Camera(&count);
-  EXPECT_EQ(count, 1);
-  EXPECT_TRUE(Logged(" != 1\n"));
-  ClearCameraFinderList();
-  camera cam;
-  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
-  EXPECT_EQ(ChipOf(cam), 'k');
+  struct Case {
+    const char* controls;
+    const char* logged;
+  };
+  for (Case c : {Case{R"({"2": 1})", " != 2\n"}, Case{R"({"2": 4})", " != 2\n"}, Case{R"({"3": 2})", " != 1\n"}}) {
+    Open(std::string(R"({"hostControllers": [{"ports": 2, "attached": [
+      {"port": 1, "camera": {"id": "odd", "chip": "5303", "controls": )") + c.controls +
+         R"(, "flash": {"part": "W25X10CL"}}},
+      {"port": 2, "camera": {"id": "good", "chip": "5304", "flash": {"part": "W25X10CL"}}}]}]})");
+    int count = 0;
+    m_cam_finder::Howmany_Vantrel_Camera(&count);
+    EXPECT_EQ(count, 1) << c.controls;
+    EXPECT_TRUE(Logged(c.logged)) << c.controls;
+    ClearCameraFinderList();
+    camera cam;
+    ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0) << c.controls;
+    EXPECT_EQ(ChipOf(cam), 'k') << c.controls;
+  }
+}
+
+// A listed camera whose first open fails (here its control 2 fails once, as a camera still
+// settling may) is opened on the second try; when both fail the log says so.
+TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
+  struct Case {
+    int failures;
+    bool opened;
+  };
+  for (Case c : {Case{1, true}, Case{2, false}}) {
+    // The count's check is the first length query of control 2; the opens' come after it.
+    Open(R"({"hostControllers": [{"ports": 2, "attached": [
+      {"port": 1, "camera": {"id": "slow", "chip": "5306", "flash": {"part": "W25X05CL"},
+       "faults": [{"selector": 2, "direction": "length", "nth": 2, "times": )" +
+         std::to_string(c.failures) + R"(, "status": "fail"}]}}]}]})");
+    int count = 0;
+    ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+    ASSERT_EQ(count, 1);
+    g_log.clear();
+    camera cam;
+    const Status s = cam.VantrelCam_Init_IC('e', 0);
+    EXPECT_EQ(s == status::kOk, c.opened) << c.failures;
+    EXPECT_EQ(ChipOf(cam), c.opened ? 'm' : 'd') << c.failures;
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[ERR]   Verification device fail\r\n"), c.failures);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG] InitNormal FAIL.\r\n"), c.opened ? 0 : 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[INF]   Done, initial functions\r\n"), c.opened ? 1 : 0);
+  }
 }
 
 TEST_F(CameraOpenTest, WithOnlyAFailingDeviceTheOpenWalksToItAndFails) {
@@ -342,6 +377,101 @@ TEST_F(CameraOpenTest, TheLowPowerModeOfOneCustomersCamerasIsSwitchedOff) {
   EXPECT_EQ(value, 0);
 }
 
+// The lines each open and the count log while they bind, check and recognise a device, in
+// order: operators and line scripts read them. Lines of other parts (location lookup,
+// recognition details) are left out.
+TEST_F(CameraOpenTest, EachOpenLogsItsStepsInOrder) {
+  const std::string good = R"({"hostControllers": [{"ports": 2, "attached": [
+    {"port": 1, "camera": {"id": "c", "chip": "5306", "flash": {"part": "W25X05CL"}}}]}]})";
+  std::string odd = good;
+  odd.replace(odd.find(R"("id": "c")"), 9, R"("id": "c", "controls": {"3": 2})");
+  // The open by code counts first (the count's lines come before the open's).
+  const auto byCode = [] {
+    camera cam;
+    cam.VantrelCam_Init_IC('e', 0);
+  };
+  const auto byPort = [] {
+    std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
+    ASSERT_EQ(platform::GetServices().capture->EnumerateVideoInputs(&inputs), 0);
+    std::string path;
+    inputs.at(0)->ReadProperty("DevicePath", &path);
+    DeviceLocation where;
+    Get_information_OS_By_DevicePath(&where, path.c_str());
+    g_log.clear();
+    camera cam;
+    cam.VantrelCam_Init_Hub_Port(where.hubId, 1);
+  };
+  const auto count = [] {
+    int n = 0;
+    m_cam_finder::Howmany_Vantrel_Camera(&n);
+  };
+  struct Case {
+    const char* what;
+    const std::string& bench;
+    std::function<void()> run;
+    std::vector<std::string> lines;  // each a prefix of one logged line
+  };
+  const std::vector<std::string> byCodeStart = {
+      "[INF] Create the system device enumerator\r\n",
+      "[INF] Obtain a class enumerator for the video compressor category\r\n",
+      "[INF] Enumerate the monikers\r\n",
+      "[INF] Enum loop : \r\n",
+      "[INF]   Binding IBaseFilter\r\n",
+      "[INF]   Binding IPropertyBag\r\n",
+      "[INF]   Read device path\r\n",
+      "[INF]   DevicePath : \\\\?\\usb#",
+      "[INF]   It is usb camera\n",
+      "[INF]   Read friendly name\n",
+      "[INF]   FriendlyName : ",
+      "[INF]   Checking CustomProp\r\n",
+      "[WRN]   QueryInterface ICustomCameraProp fail, skip \r\n",
+      "[INF]   Check for UVC driver\r\n",
+      "[INF]   Query IKsControl\r\n",
+      "[INF]   Query IKsTopologyInfo\r\n",
+      "[INF]   Device verify\r\n",
+      "[INF] Device is belong to UVC",
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"by code", good, byCode,
+       join(join({"[INF] Device is belong to UVC"}, byCodeStart), {"[DBG] UART node not found\r\n", "[DBG] I2C node not found\r\n", "[INF]   Reading ISP\n",
+                          "[INF]   ISP Recognizing\n", "[INF]   Done, initial functions\r\n"})},
+      {"by code, failing its checks", odd, byCode,
+       join({"[INF] Device is belong to UVC", "[WRN] 0x1 != 1\n", "[INF] Initial first one\n"},
+            join(byCodeStart, {"[WRN] 0x1 != 1\n", "[DBG] UART node not found\r\n", "[DBG] I2C node not found\r\n",
+                               "[ERR]   Verification device fail\r\n", "[DBG]   Next\r\n"}))},
+      {"by port", good, byPort,
+       {"[INF] Read DevicePath : \\\\?\\usb#", "[INF] it is usb camera, do nothing", "[INF] Check for UVC driver",
+        "[INF] QueryInterface IID_IKsControl ok", "[INF] QueryInterface m_pKsTopologyInfo ok",
+        "[DBG] UART node not found\r\n", "[DBG] I2C node not found\r\n", "[INF] Device is belong to UVC"}},
+      {"by port, failing its checks", odd, byPort,
+       {"[INF] Read DevicePath : \\\\?\\usb#", "[INF] it is usb camera, do nothing", "[INF] Check for UVC driver",
+        "[INF] QueryInterface IID_IKsControl ok", "[INF] QueryInterface m_pKsTopologyInfo ok",
+        "[DBG] UART node not found\r\n", "[DBG] I2C node not found\r\n", "[INF] Device is belong to UVC",
+        "[WRN] 0x1 != 1\n", "[ERR] Certifi device fail\r\n"}},
+      {"count", good, count,
+       {"[INF] Read DevicePath : \\\\?\\usb#", "[INF] Device is belong to UVC", "[DBG] find 1\n"}},
+      {"count, failing its checks", odd, count,
+       {"[INF] Read DevicePath : \\\\?\\usb#", "[INF] Device is belong to UVC", "[WRN] 0x1 != 1\n", "[ERR] [0x1] ",
+        "[DBG] find 0\n"}},
+  };
+  for (const Case& c : cases) {
+    Open(c.bench);
+    c.run();
+    std::vector<std::string> seen;
+    for (const std::string& line : g_log)
+      for (const std::string& want : c.lines)
+        if (line.starts_with(want)) {
+          seen.push_back(want);
+          break;
+        }
+    EXPECT_EQ(seen, c.lines) << c.what;
+  }
+}
+
 TEST(Dispatch, EveryChipCodeHasItsFamily) {
   struct Row {
     uint8_t code;
@@ -354,6 +484,9 @@ TEST(Dispatch, EveryChipCodeHasItsFamily) {
     EXPECT_EQ(FamilyForChip(r.code), r.family) << r.code;
   camera::kData data;
   EXPECT_EQ(data.CoreFor('q').Traits().family, Family::H);
+  // Every core works on the state record's one device context.
+  for (Family f : {Family::A, Family::B, Family::C, Family::D, Family::E, Family::F, Family::G, Family::H, Family::AF})
+    EXPECT_EQ(&data.CoreOf(f).Device(), &data.Device());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(PatchImageFlashMode, WritesTheFamilyCodeOfTheClassAtTheFamilyOffset) {
     ExtDevice device;
     device.ChipCode = c.chip;
     core context;
-    context.pExt = &device;
+    context.Device().pExt = &device;
     std::vector<uint8_t> image(0x10000, 0xEE);
     EXPECT_EQ(context.PatchImageFlashMode(image, c.flashType), 1);
     std::vector<uint8_t> expected(0x10000, 0xEE);
@@ -40,7 +40,7 @@ TEST(PatchImageFlashMode, WritesTheFamilyCodeOfTheClassAtTheFamilyOffset) {
   ExtDevice device;
   device.ChipCode = 'f';
   core context;
-  context.pExt = &device;
+  context.Device().pExt = &device;
   std::vector<uint8_t> shortImage(0x100, 0xEE);
   EXPECT_EQ(context.PatchImageFlashMode(shortImage, 65), 1);
   EXPECT_EQ(shortImage, std::vector<uint8_t>(0x100, 0xEE)) << "a short image is left alone";

@@ -74,7 +74,7 @@ TEST(SpiWaitReady, PartThatStaysBusyIsGivenUpAfterTheBound) {
   auto control = std::make_shared<StuckBusyControl>();
   ExtDevice device(control);
   core context;
-  context.pExt = &device;
+  context.Device().pExt = &device;
   auto& clock = dynamic_cast<platform::VirtualClock&>(platform::GetClock());
   const uint64_t before = clock.SleptMilliseconds();
   uint8_t statusByte = 0;

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "camera/base/byte_order.h"
 #include "camera/link/ext_node.h"
 #include "camera/link/xu_controls.h"
+#include "platform/ks_node_request.h"
 #include "platform/os/clock.h"
 
 namespace zarvex {
@@ -28,7 +28,7 @@ struct ScriptedNode {
 class ScriptedFilter : public platform::KsControl, public platform::KsTopology {
  public:
   std::vector<ScriptedNode> nodes;
-  std::vector<std::vector<uint8_t>> requests;
+  std::vector<platform::KsNodeRequest> requests;
 
   Status GetNumNodes(uint32_t* count) override {
     *count = static_cast<uint32_t>(nodes.size());
@@ -40,20 +40,19 @@ class ScriptedFilter : public platform::KsControl, public platform::KsTopology {
   }
   Status KsProperty(const uint8_t* request, uint32_t requestLength, uint8_t*, uint32_t dataLength,
                     uint32_t* returned) override {
-    requests.emplace_back(request, request + requestLength);
-    const uint32_t id = GetLittleEndian32(request + 16), node = GetLittleEndian32(request + 24);
-    if (node >= nodes.size()) return status::kNotFound;
-    ScriptedNode& n = nodes[node];
-    Guid set;
-    std::copy(request, request + 16, set.bytes.begin());
-    if (!(set == n.xuGuid)) return status::kNotFound;
+    if (requestLength != platform::kKsNodeRequestSize) return status::kInvalidArg;
+    const platform::KsNodeRequest r = platform::KsNodeRequest::Unpack(request);
+    requests.push_back(r);
+    if (r.node >= nodes.size()) return status::kNotFound;
+    ScriptedNode& n = nodes[r.node];
+    if (!(r.set == n.xuGuid)) return status::kNotFound;
     if (n.notReadyAnswers != 0) {
       if (n.notReadyAnswers > 0) --n.notReadyAnswers;
       return status::kNotReady;
     }
     if (dataLength != 0) return status::kOk;
-    if (id == 0) return status::kMoreData;  // the node answers its GUID
-    if (id != n.selector) return status::kNotFound;
+    if (r.id == 0) return status::kMoreData;  // the node answers its GUID
+    if (r.id != n.selector) return status::kNotFound;
     *returned = n.length;
     return n.lengthAnswer;
   }
@@ -72,15 +71,10 @@ TEST_F(ExtNodeTest, RequestBlockCarriesGuidSelectorFlagsAndNode) {
   ASSERT_EQ(device.BindXU(filter.get(), 2, 2), status::kOk);
   uint8_t byte = 0x5A;
   ASSERT_EQ(device.SetXU(3, 1, &byte), status::kOk);
-  const std::vector<uint8_t>& set = filter->requests.back();
-  ASSERT_EQ(set.size(), 32u);
-  EXPECT_TRUE(std::equal(set.begin(), set.begin() + 16, xu::FirstXuGuid().bytes.begin()));
-  EXPECT_EQ(GetLittleEndian32(&set[16]), 3u);
-  EXPECT_EQ(GetLittleEndian32(&set[20]), 0x10000002u);
-  EXPECT_EQ(GetLittleEndian32(&set[24]), 1u);
-  EXPECT_EQ(GetLittleEndian32(&set[28]), 0u);
+  EXPECT_EQ(filter->requests.back(),
+            (platform::KsNodeRequest{.set = xu::FirstXuGuid(), .id = 3, .flags = 0x10000002, .node = 1}));
   ASSERT_EQ(device.GetXU(3, 1, &byte), status::kOk);
-  EXPECT_EQ(GetLittleEndian32(&filter->requests.back()[20]), 0x10000001u);
+  EXPECT_EQ(filter->requests.back().flags, 0x10000001u);
 }
 
 TEST_F(ExtNodeTest, UnboundObjectSendsNothing) {
