@@ -1,5 +1,7 @@
 #include "sim/chip_presets.h"
 
+#include <string_view>
+
 namespace zarvex::sim {
 namespace {
 
@@ -33,6 +35,9 @@ ChipPreset FromFamily(const Family& f, const std::string& name) {
   if (f.identifiesThroughXu) p.controls[23] = 3;
   p.chipSelectLevel = (f.letter == 'f' || f.letter == 'g') ? 2 : 0;
   p.programUnitsFromStart = f.letter == 'f' || f.letter == 'g' || f.letter == 'h';
+  // Every chip but 5306, 5307 and 5310 writes its flash only in ISP mode. 5305 needs it in
+  // its boot ROM and boot loader, which is where the bench's 5305 runs until it boots firmware.
+  p.flashWritesNeedIsp = std::string_view("fghkjopil").find(f.letter) != std::string_view::npos;
   switch (f.letter) {
     case 'i': p.registers[0x20D0] = 0x00; break;
     case 'j':
