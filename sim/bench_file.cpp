@@ -377,7 +377,8 @@ HubDescription ParseHub(const json& j, const std::string& path, Context& ctx, in
 
 void ParseTiming(const json& j, const std::string& path, Timing* t) {
   Object(j, path, {"requestMicros", "requestMicrosPerKiB", "sectorEraseMicros", "blockEraseMicros", "chipEraseMicros",
-                   "pageProgramMicros", "smallPageProgramMicros", "byteProgramMicros", "statusWriteMicros"});
+                   "pageProgramMicros", "smallPageProgramMicros", "byteProgramMicros", "statusWriteMicros",
+                   "readyPollLimitMicros", "spiByteMicros"});
   auto set = [&](const char* key, uint32_t* out) {
     if (j.contains(key)) *out = static_cast<uint32_t>(Number(j[key], Join(path, key), 10000000));
   };
@@ -390,6 +391,8 @@ void ParseTiming(const json& j, const std::string& path, Timing* t) {
   set("smallPageProgramMicros", &t->smallPageProgramMicros);
   set("byteProgramMicros", &t->byteProgramMicros);
   set("statusWriteMicros", &t->statusWriteMicros);
+  set("readyPollLimitMicros", &t->readyPollLimitMicros);
+  set("spiByteMicros", &t->spiByteMicros);
 }
 
 }  // namespace

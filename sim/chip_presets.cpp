@@ -1,9 +1,14 @@
 #include "sim/chip_presets.h"
 
+#include <string_view>
+
 namespace zarvex::sim {
 namespace {
 
-// What a family brings: IC identifier, transfer block, chip number and mechanisms.
+// What a family brings: IC identifier, transfer block, chip number and mechanisms. Each
+// preset shows one recognition trigger alone, so that the host's rule for it, and only that
+// rule, names the chip: 5307 takes 0x0F (odd, 'n' only by the explicit identifier list),
+// 5309 an even identifier that without the M = 5 rule would name another chip.
 struct Family {
   char letter;
   int chipNumber;  // 5301.., or 0 for the older chips
@@ -16,8 +21,8 @@ struct Family {
 constexpr Family kFamilies[] = {
     {'f', 0, 0x61, 4096, false, true},    {'g', 0, 0x91, 4096, false, true},    {'h', 5301, 0x81, 4096, false, true},
     {'i', 5302, 0xA1, 1024, true, false}, {'j', 5303, 0xB1, 1024, true, true},  {'k', 5304, 0xC1, 1024, true, true},
-    {'l', 5305, 0xA3, 1024, true, false}, {'m', 5306, 0xD1, 4096, false, true}, {'n', 5307, 0x0E, 4096, false, false},
-    {'o', 5308, 0xC5, 4096, false, true}, {'p', 5309, 0x51, 4096, false, true}, {'q', 5310, 0x00, 4096, false, false},
+    {'l', 5305, 0xA3, 1024, true, false}, {'m', 5306, 0xD1, 4096, false, true}, {'n', 5307, 0x0F, 4096, false, false},
+    {'o', 5308, 0xC5, 4096, false, true}, {'p', 5309, 0x50, 4096, false, true}, {'q', 5310, 0x00, 4096, false, false},
 };
 
 ChipPreset FromFamily(const Family& f, const std::string& name) {
@@ -30,6 +35,9 @@ ChipPreset FromFamily(const Family& f, const std::string& name) {
   if (f.identifiesThroughXu) p.controls[23] = 3;
   p.chipSelectLevel = (f.letter == 'f' || f.letter == 'g') ? 2 : 0;
   p.programUnitsFromStart = f.letter == 'f' || f.letter == 'g' || f.letter == 'h';
+  // Every chip but 5306, 5307 and 5310 writes its flash only in ISP mode. 5305 needs it in
+  // its boot ROM and boot loader, which is where the bench's 5305 runs until it boots firmware.
+  p.flashWritesNeedIsp = std::string_view("fghkjopil").find(f.letter) != std::string_view::npos;
   switch (f.letter) {
     case 'i': p.registers[0x20D0] = 0x00; break;
     case 'j':

@@ -24,6 +24,7 @@ struct ChipPreset {
   bool countByteInPageProgram = false;       // control 22 byte 0 is the data count
   bool programUnitsFromStart = false;        // 64-byte program operations from the start address
   bool codeMemoryReads = false;              // control 22 takes a 4-byte address for control 23
+  bool flashWritesNeedIsp = false;           // erase and program do nothing until 9 <- 1
   bool memoryWindow = false;                 // controls 26/27
   DownloadKind download = DownloadKind::None;
   uint16_t vid = 0x3C71, pid = 0, bcdDevice = 0x0100;  // default USB identity

@@ -16,6 +16,14 @@ struct Timing {
   uint32_t smallPageProgramMicros = 600;// one program operation on a 32-byte page part
   uint32_t byteProgramMicros = 10;      // byte program and each AAI byte
   uint32_t statusWriteMicros = 10000;
+  // How long the flash controller polls the part's status before it gives an operation up:
+  // above any sector erase a part takes (30 to 400 ms), below a control transfer's timeout.
+  uint32_t readyPollLimitMicros = 500000;
+  // One byte through the register-driven SPI engine; 0 means two and a half request times,
+  // so that the host's ten unpaused busy polls always outlast it while the first one, and a
+  // read of the received byte straight after the shift, come too early.
+  uint32_t spiByteMicros = 0;
+  uint64_t SpiByteMicros() const { return spiByteMicros ? spiByteMicros : requestMicros * 5ull / 2; }
 };
 
 class DeviceTime {

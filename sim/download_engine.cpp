@@ -23,15 +23,15 @@ bool DownloadEngine::Chunk(const uint8_t* data, uint32_t length) {
   if (kind_ == DownloadKind::Sectors) {
     const uint32_t last = (pointer_ + length - 1) & mask;
     for (int64_t sector = erasedSector_ + 1; sector <= static_cast<int64_t>(last / 4096); ++sector) {
-      controller_->EraseSector(static_cast<uint32_t>(sector) * 4096);
+      if (!controller_->EraseSector(static_cast<uint32_t>(sector) * 4096)) return false;
       erasedSector_ = sector;
     }
     if (pointer_ == 0) firstChunk_.assign(data, data + length);
-    else controller_->Program(pointer_, data, length, false);
+    else if (!controller_->Program(pointer_, data, length, false)) return false;
   } else if (programming_) {
     // Only the part above the boot loader is written.
     uint32_t skip = pointer_ < writableFrom_ ? std::min(length, writableFrom_ - pointer_) : 0;
-    if (skip < length) controller_->Program(pointer_ + skip, data + skip, length - skip, false);
+    if (skip < length && !controller_->Program(pointer_ + skip, data + skip, length - skip, false)) return false;
   }
   pointer_ += length;
   return true;
@@ -40,7 +40,7 @@ bool DownloadEngine::Chunk(const uint8_t* data, uint32_t length) {
 bool DownloadEngine::Finish(uint8_t value) {
   if (kind_ != DownloadKind::Sectors || !active_) return false;
   if (value == 1 && !firstChunk_.empty()) {
-    controller_->Program(0, firstChunk_.data(), static_cast<uint32_t>(firstChunk_.size()), false);
+    if (!controller_->Program(0, firstChunk_.data(), static_cast<uint32_t>(firstChunk_.size()), false)) return false;
     firstChunk_.clear();
   }
   return true;

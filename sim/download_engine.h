@@ -27,7 +27,8 @@ class DownloadEngine {
   bool Active() const { return active_; }
   void Enter();
   void Leave() { active_ = false; }
-  // False when the chip refuses the request (no download in progress).
+  // False when the chip refuses the request (no download in progress) or its flash
+  // controller gave an operation up.
   bool Chunk(const uint8_t* data, uint32_t length);
   uint8_t Checksum() const { return checksum_; }
   bool Finish(uint8_t value);

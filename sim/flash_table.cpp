@@ -3,101 +3,103 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 namespace zarvex::sim {
 namespace {
 
-// Rows: type, name, size, class, answers to 9F / 90 / AB ("" for none).
+// One row per part: the host's type number, name, size, command class, the answers to 9F, 90
+// and AB (none when empty), the status-register width and the page size.
 struct Row {
   uint8_t type;
   const char* name;
   uint32_t size;
-  uint8_t commandClass;
-  const char* jedec;
-  const char* manufacturerDevice;
-  const char* signature;
+  uint8_t commandClass = 0;
+  const char* jedec = "";
+  const char* manufacturerDevice = "";
+  const char* signature = "";
+  uint8_t statusBytes = 1;
+  uint32_t pageSize = 256;
 };
 
 constexpr uint32_t K = 1024;
 constexpr Row kRows[] = {
-    {1, "MX25L512", 64 * K, 0, "", "C2 05 C2", ""},
-    {2, "GD25Q512", 64 * K, 0, "C8 40 10", "C8 05 C8", ""},
-    {3, "FM25F005", 64 * K, 0, "A1 31 10", "A1 05 A1", ""},
-    {4, "FM25F01", 128 * K, 0, "A1 31 11", "", ""},
-    {5, "MD25D512", 64 * K, 0, "", "51 05 51", ""},
-    {6, "MD25D10", 128 * K, 0, "51 40 11", "51 10 51", ""},
-    {7, "MX25L1006E", 128 * K, 0, "C2 20 11", "C2 10 C2", ""},
-    {8, "GT25F512", 64 * K, 0, "C4 D9 20", "9D 05 C4", ""},
-    {9, "PM25LQ512", 64 * K, 0, "", "", ""},
-    {10, "W25X05CL", 64 * K, 0, "EF 30 10", "EF 05 EF", ""},
-    {11, "MK25D40", 512 * K, 0, "", "C2 12 C2", ""},
-    {12, "ZB25D16", 256 * K, 0, "", "5E 14 5E", ""},
-    {13, "MK25D16", 256 * K, 0, "C2 20 15", "BA 14 BA", ""},
-    {14, "GD25D10B/10C", 128 * K, 0, "C8 40 11", "C8 10 C8", ""},
-    {15, "BY25Q512", 64 * K, 0, "", "E0 05 E0", ""},
-    {16, "MX25V1006F", 128 * K, 0, "", "", ""},
-    {17, "W25X10CL", 128 * K, 0, "EF 30 11", "EF 10 EF", ""},
-    {18, "MK25D80", 1024 * K, 0, "BA 20 13", "", ""},
-    {19, "MK25D40BT", 512 * K, 0, "C8 40 13", "", ""},
-    {20, "T25S80XZ", 1024 * K, 0, "C2 20 14", "", ""},
-    {21, "P25Q40H", 512 * K, 0, "85 60 13", "", ""},
-    {22, "T25S80PW", 1024 * K, 0, "EF 40 14", "", ""},
-    {23, "P25Q05H", 64 * K, 0, "85 60 10", "", ""},
-    {24, "P25Q10H", 128 * K, 0, "85 60 11", "", ""},
-    {25, "MX25L4006E", 512 * K, 0, "C2 20 13", "", ""},
-    {26, "PM25WQ080", 1024 * K, 0, "7F 9D 54", "", ""},
-    {27, "PM25LQ080", 1024 * K, 0, "7F 9D 44", "", ""},
-    {28, "GD25LQ128", 16384 * K, 0, "C8 60 18", "", ""},
-    {29, "GD25LQ80", 1024 * K, 0, "C8 60 14", "", ""},
-    {30, "W25Q80BW", 1024 * K, 0, "EF 50 14", "", ""},
-    {31, "GD25Q16C", 2048 * K, 0, "C8 40 15", "", ""},
-    {32, "GD25Q20C", 256 * K, 0, "C8 40 12", "", ""},
-    {33, "UNDEFINED", 128 * K, 0, "00 62 06", "", ""},
-    {34, "BG25Q40A", 512 * K, 0, "E0 40 13", "", ""},
-    {35, "GD25Q40C", 512 * K, 0, "", "", ""},
-    {36, "BH25D40A", 512 * K, 0, "68 40 13", "", ""},
-    {37, "GD25D20C", 256 * K, 0, "", "", ""},
-    {38, "MX25L2006E", 256 * K, 0, "C2 20 12", "", ""},
-    {39, "MX25V2033FM1L", 256 * K, 0, "", "", ""},
-    {40, "P25Q21H", 256 * K, 0, "85 40 12", "", ""},
-    {41, "FM25W04", 512 * K, 0, "A1 28 13", "", ""},
-    {42, "FM25Q04", 512 * K, 0, "A1 40 13", "", ""},
-    {43, "FM25W02", 256 * K, 0, "A1 28 12", "", ""},
-    {44, "MX25V2035F", 256 * K, 0, "C2 23 12", "", ""},
-    {45, "W25X40CLSNIG", 512 * K, 0, "EF 30 13", "EF 12 EF", ""},
-    {46, "W25X20CLSNIG", 256 * K, 0, "EF 30 12", "EF 11 EF", ""},
-    {47, "MX25U3235F", 4096 * K, 0, "C2 25 36", "", ""},
-    {48, "XT25F01", 128 * K, 0, "0B 40 11", "", ""},
-    {49, "XT25F01C/D", 128 * K, 0, "", "", ""},
-    {50, "BH25D05", 64 * K, 0, "68 40 10", "", ""},
-    {51, "BH25D10B", 128 * K, 0, "68 40 11", "", ""},
-    {52, "MX25V8035F", 1024 * K, 0, "C2 23 14", "", ""},
-    {53, "MX25L6406E", 8192 * K, 0, "C2 20 17", "", ""},
-    {54, "FH25V08", 1024 * K, 0, "5E 60 14", "", ""},
-    {55, "P25Q80H", 1024 * K, 0, "85 60 14", "", ""},
-    {56, "GD25Q80CTIG", 1024 * K, 0, "C8 40 14", "", ""},
-    {57, "EN25Q80C-104GIP2A", 1024 * K, 0, "1C 30 14", "", ""},
-    {58, "MX25V4035F", 512 * K, 0, "C2 23 13", "", ""},
-    {59, "P25Q11H", 128 * K, 0, "85 40 11", "", ""},
-    {60, "MX25L5121E", 64 * K, 6, "C2 20 10", "", ""},
-    {61, "MX25L1021E", 128 * K, 6, "C2 22 11", "", ""},
-    {62, "KH25L5121E", 64 * K, 6, "C2 22 10", "", ""},
-    {63, "KH25L1021E", 128 * K, 6, "", "", ""},
-    {64, "SST25VF512", 64 * K, 1, "", "BF 48 BF", ""},
-    {65, "PM25LD512", 64 * K, 2, "7F 9D 20", "9D 05 7F", ""},
-    {66, "PM25LD256", 32 * K, 2, "7F 9D 2F", "9D 02 7F", ""},
-    {67, "PM25LV512", 64 * K, 2, "", "", "9D 7B 7F"},
-    {68, "AT25F512B", 64 * K, 5, "1F 65 00", "", ""},
-    {69, "EN25F05", 64 * K, 3, "1C 31 10", "1C 05 1C", ""},
-    {70, "EN25F40", 512 * K, 3, "1C 31 13", "", ""},
-    {71, "EN25F10A", 128 * K, 3, "1C 31 11", "", ""},
-    {72, "EN25F20A", 256 * K, 3, "1C 31 12", "", ""},
-    {73, "EN25Q40A", 512 * K, 3, "1C 30 13", "", ""},
-    {74, "AMICA25LS512", 64 * K, 4, "", "42 05 C2", ""},
+    {.type = 1, .name = "MX25L512", .size = 64 * K, .manufacturerDevice = "C2 05 C2"},
+    {.type = 2, .name = "GD25Q512", .size = 64 * K, .jedec = "C8 40 10", .manufacturerDevice = "C8 05 C8", .statusBytes = 2},
+    {.type = 3, .name = "FM25F005", .size = 64 * K, .jedec = "A1 31 10", .manufacturerDevice = "A1 05 A1"},
+    {.type = 4, .name = "FM25F01", .size = 128 * K, .jedec = "A1 31 11"},
+    {.type = 5, .name = "MD25D512", .size = 64 * K, .manufacturerDevice = "51 05 51"},
+    {.type = 6, .name = "MD25D10", .size = 128 * K, .jedec = "51 40 11", .manufacturerDevice = "51 10 51", .pageSize = 32},
+    {.type = 7, .name = "MX25L1006E", .size = 128 * K, .jedec = "C2 20 11", .manufacturerDevice = "C2 10 C2"},
+    {.type = 8, .name = "GT25F512", .size = 64 * K, .jedec = "C4 D9 20", .manufacturerDevice = "9D 05 C4"},
+    {.type = 9, .name = "PM25LQ512", .size = 64 * K},
+    {.type = 10, .name = "W25X05CL", .size = 64 * K, .jedec = "EF 30 10", .manufacturerDevice = "EF 05 EF"},
+    {.type = 11, .name = "MK25D40", .size = 512 * K, .manufacturerDevice = "C2 12 C2"},
+    {.type = 12, .name = "ZB25D16", .size = 256 * K, .manufacturerDevice = "5E 14 5E"},
+    {.type = 13, .name = "MK25D16", .size = 256 * K, .jedec = "C2 20 15", .manufacturerDevice = "BA 14 BA"},
+    {.type = 14, .name = "GD25D10B/10C", .size = 128 * K, .jedec = "C8 40 11", .manufacturerDevice = "C8 10 C8"},
+    {.type = 15, .name = "BY25Q512", .size = 64 * K, .manufacturerDevice = "E0 05 E0"},
+    {.type = 16, .name = "MX25V1006F", .size = 128 * K},
+    {.type = 17, .name = "W25X10CL", .size = 128 * K, .jedec = "EF 30 11", .manufacturerDevice = "EF 10 EF"},
+    {.type = 18, .name = "MK25D80", .size = 1024 * K, .jedec = "BA 20 13"},
+    {.type = 19, .name = "MK25D40BT", .size = 512 * K, .jedec = "C8 40 13"},
+    {.type = 20, .name = "T25S80XZ", .size = 1024 * K, .jedec = "C2 20 14"},
+    {.type = 21, .name = "P25Q40H", .size = 512 * K, .jedec = "85 60 13"},
+    {.type = 22, .name = "T25S80PW", .size = 1024 * K, .jedec = "EF 40 14"},
+    {.type = 23, .name = "P25Q05H", .size = 64 * K, .jedec = "85 60 10"},
+    {.type = 24, .name = "P25Q10H", .size = 128 * K, .jedec = "85 60 11", .statusBytes = 2},
+    {.type = 25, .name = "MX25L4006E", .size = 512 * K, .jedec = "C2 20 13"},
+    {.type = 26, .name = "PM25WQ080", .size = 1024 * K, .jedec = "7F 9D 54"},
+    {.type = 27, .name = "PM25LQ080", .size = 1024 * K, .jedec = "7F 9D 44"},
+    {.type = 28, .name = "GD25LQ128", .size = 16384 * K, .jedec = "C8 60 18", .statusBytes = 2},
+    {.type = 29, .name = "GD25LQ80", .size = 1024 * K, .jedec = "C8 60 14", .statusBytes = 2},
+    {.type = 30, .name = "W25Q80BW", .size = 1024 * K, .jedec = "EF 50 14", .statusBytes = 2},
+    {.type = 31, .name = "GD25Q16C", .size = 2048 * K, .jedec = "C8 40 15", .statusBytes = 2},
+    {.type = 32, .name = "GD25Q20C", .size = 256 * K, .jedec = "C8 40 12"},
+    {.type = 33, .name = "UNDEFINED", .size = 128 * K, .jedec = "00 62 06"},
+    {.type = 34, .name = "BG25Q40A", .size = 512 * K, .jedec = "E0 40 13"},
+    {.type = 35, .name = "GD25Q40C", .size = 512 * K},
+    {.type = 36, .name = "BH25D40A", .size = 512 * K, .jedec = "68 40 13"},
+    {.type = 37, .name = "GD25D20C", .size = 256 * K},
+    {.type = 38, .name = "MX25L2006E", .size = 256 * K, .jedec = "C2 20 12"},
+    {.type = 39, .name = "MX25V2033FM1L", .size = 256 * K},
+    {.type = 40, .name = "P25Q21H", .size = 256 * K, .jedec = "85 40 12"},
+    {.type = 41, .name = "FM25W04", .size = 512 * K, .jedec = "A1 28 13"},
+    {.type = 42, .name = "FM25Q04", .size = 512 * K, .jedec = "A1 40 13", .statusBytes = 2},
+    {.type = 43, .name = "FM25W02", .size = 256 * K, .jedec = "A1 28 12", .statusBytes = 2},
+    {.type = 44, .name = "MX25V2035F", .size = 256 * K, .jedec = "C2 23 12"},
+    {.type = 45, .name = "W25X40CLSNIG", .size = 512 * K, .jedec = "EF 30 13", .manufacturerDevice = "EF 12 EF"},
+    {.type = 46, .name = "W25X20CLSNIG", .size = 256 * K, .jedec = "EF 30 12", .manufacturerDevice = "EF 11 EF"},
+    {.type = 47, .name = "MX25U3235F", .size = 4096 * K, .jedec = "C2 25 36"},
+    {.type = 48, .name = "XT25F01", .size = 128 * K, .jedec = "0B 40 11"},
+    {.type = 49, .name = "XT25F01C/D", .size = 128 * K},
+    {.type = 50, .name = "BH25D05", .size = 64 * K, .jedec = "68 40 10"},
+    {.type = 51, .name = "BH25D10B", .size = 128 * K, .jedec = "68 40 11"},
+    {.type = 52, .name = "MX25V8035F", .size = 1024 * K, .jedec = "C2 23 14"},
+    {.type = 53, .name = "MX25L6406E", .size = 8192 * K, .jedec = "C2 20 17"},
+    {.type = 54, .name = "FH25V08", .size = 1024 * K, .jedec = "5E 60 14"},
+    {.type = 55, .name = "P25Q80H", .size = 1024 * K, .jedec = "85 60 14", .statusBytes = 2},
+    {.type = 56, .name = "GD25Q80CTIG", .size = 1024 * K, .jedec = "C8 40 14", .statusBytes = 2},
+    {.type = 57, .name = "EN25Q80C-104GIP2A", .size = 1024 * K, .jedec = "1C 30 14"},
+    {.type = 58, .name = "MX25V4035F", .size = 512 * K, .jedec = "C2 23 13"},
+    {.type = 59, .name = "P25Q11H", .size = 128 * K, .jedec = "85 40 11", .statusBytes = 2},
+    {.type = 60, .name = "MX25L5121E", .size = 64 * K, .commandClass = 6, .jedec = "C2 20 10", .pageSize = 32},
+    {.type = 61, .name = "MX25L1021E", .size = 128 * K, .commandClass = 6, .jedec = "C2 22 11", .pageSize = 32},
+    {.type = 62, .name = "KH25L5121E", .size = 64 * K, .commandClass = 6, .jedec = "C2 22 10", .pageSize = 32},
+    {.type = 63, .name = "KH25L1021E", .size = 128 * K, .commandClass = 6, .pageSize = 32},
+    {.type = 64, .name = "SST25VF512", .size = 64 * K, .commandClass = 1, .manufacturerDevice = "BF 48 BF"},
+    {.type = 65, .name = "PM25LD512", .size = 64 * K, .commandClass = 2, .jedec = "7F 9D 20", .manufacturerDevice = "9D 05 7F"},
+    {.type = 66, .name = "PM25LD256", .size = 32 * K, .commandClass = 2, .jedec = "7F 9D 2F", .manufacturerDevice = "9D 02 7F"},
+    {.type = 67, .name = "PM25LV512", .size = 64 * K, .commandClass = 2, .signature = "9D 7B 7F"},
+    {.type = 68, .name = "AT25F512B", .size = 64 * K, .commandClass = 5, .jedec = "1F 65 00"},
+    {.type = 69, .name = "EN25F05", .size = 64 * K, .commandClass = 3, .jedec = "1C 31 10", .manufacturerDevice = "1C 05 1C"},
+    {.type = 70, .name = "EN25F40", .size = 512 * K, .commandClass = 3, .jedec = "1C 31 13"},
+    {.type = 71, .name = "EN25F10A", .size = 128 * K, .commandClass = 3, .jedec = "1C 31 11"},
+    {.type = 72, .name = "EN25F20A", .size = 256 * K, .commandClass = 3, .jedec = "1C 31 12"},
+    {.type = 73, .name = "EN25Q40A", .size = 512 * K, .commandClass = 3, .jedec = "1C 30 13"},
+    {.type = 74, .name = "AMICA25LS512", .size = 64 * K, .commandClass = 4, .manufacturerDevice = "42 05 C2"},
 };
-
-// Parts whose status register is two bytes wide.
-constexpr uint8_t kTwoByteStatus[] = {2, 24, 28, 29, 30, 31, 42, 43, 55, 56, 59};
+static_assert(std::size(kRows) == 74);
 
 IdAnswer ParseAnswer(const char* text) {
   IdAnswer a;
@@ -121,8 +123,8 @@ std::array<FlashPartInfo, 74> BuildParts() {
     p.jedec = ParseAnswer(r.jedec);
     p.manufacturerDevice = ParseAnswer(r.manufacturerDevice);
     p.signature = ParseAnswer(r.signature);
-    p.statusBytes = std::find(std::begin(kTwoByteStatus), std::end(kTwoByteStatus), r.type) != std::end(kTwoByteStatus) ? 2 : 1;
-    p.pageSize = (r.type == 6 || (r.type >= 60 && r.type <= 63)) ? 32 : 256;
+    p.statusBytes = r.statusBytes;
+    p.pageSize = r.pageSize;
   }
   return parts;
 }

@@ -46,7 +46,7 @@ const char* DirectionName(Direction d) {
 
 SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
     : config_(std::move(config)), time_(time), flash_(std::make_unique<SpiFlash>(config_.flash, time)),
-      controller_(flash_.get(), time), engine_(flash_.get(), config_.chip.chipSelectLevel), master_(flash_.get(), time),
+      controller_(flash_.get(), time), engine_(flash_.get(), time, config_.chip.chipSelectLevel), master_(flash_.get(), time),
       download_(config_.chip.download, flash_.get(), &controller_, time),
       registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults) {
   for (const auto& [sel, len] : config_.chip.controls)
@@ -198,24 +198,28 @@ hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, ui
     case 11: data[0] = download_.Checksum(); return 0;
     case 12: return download_.Finish(data[0]) ? 0 : kStall;
     case 24: return download_.CommandList(data, length) ? 0 : kStall;
-    case 13: controller_.EraseSector(Le32(data)); return 0;
+    case 13: return FlashWrites() && !controller_.EraseSector(Le32(data)) ? kStall : 0;
     case 14: flashAddress_ = Le32(data); return 0;
-    case 15:
+    case 15: {
+      bool done = true;
       if (get) controller_.Read(flashAddress_, data, length);
-      else controller_.Program(flashAddress_, data, length, config_.chip.programUnitsFromStart);
+      else if (FlashWrites()) done = controller_.Program(flashAddress_, data, length, config_.chip.programUnitsFromStart);
       // A camera with 4096-byte blocks moves on by itself; 1024-byte ones wait for control 14.
       if (length == 4096) flashAddress_ += 4096;
-      return 0;
+      return done ? 0 : kStall;
+    }
     case 22:
       if (config_.chip.codeMemoryReads) {
         codeAddress_ = Le32(data);
       } else if (get) {
         controller_.Read(flashAddress_, data, length);
+      } else if (!FlashWrites()) {
+        return 0;
       } else if (config_.chip.countByteInPageProgram) {
         const uint32_t count = std::min<uint32_t>(data[0], 63);
-        controller_.Program(flashAddress_, data + 1, count, config_.chip.programUnitsFromStart);
+        return controller_.Program(flashAddress_, data + 1, count, config_.chip.programUnitsFromStart) ? 0 : kStall;
       } else {
-        controller_.Program(flashAddress_, data, length, config_.chip.programUnitsFromStart);
+        return controller_.Program(flashAddress_, data, length, config_.chip.programUnitsFromStart) ? 0 : kStall;
       }
       return 0;
     case 23:

@@ -71,6 +71,9 @@ class SimCamera {
   void WriteRegister(uint16_t address, uint8_t value);
   void PowerUp();  // the volatile state of a fresh start
   void UpdateWriteProtectPin();
+  // Whether erase and program requests reach the flash controller: the chips that need the
+  // ISP flag ignore them (and still answer success) while it is off.
+  bool FlashWrites() const { return isp_ || !config_.chip.flashWritesNeedIsp; }
   void Record(uint32_t node, uint32_t selector, Direction direction, const uint8_t* data, uint32_t length,
               hr::Status status);
 

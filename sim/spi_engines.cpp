@@ -12,19 +12,32 @@ void RegisterSpiEngine::UpdateSelect() {
   else part_->Deselect();
 }
 
+void RegisterSpiEngine::Settle() {
+  if (time_->Now() >= doneAt_) received_ = incoming_;
+}
+
+void RegisterSpiEngine::Shift(uint8_t mosi) {
+  time_->WaitUntil(doneAt_);
+  Settle();
+  // With chip select released the bits go nowhere and the input lines float high.
+  incoming_ = selected_ ? part_->Exchange(mosi) : 0xFF;
+  doneAt_ = time_->Now() + time_->timing.SpiByteMicros();
+}
+
 void RegisterSpiEngine::Write(uint16_t reg, uint8_t value) {
   switch (reg) {
     case 0x2020:
+      time_->WaitUntil(doneAt_);
       enable_ = value;
       UpdateSelect();
       break;
     case 0x2025:
+      time_->WaitUntil(doneAt_);
       chipSelect_ = value;
       UpdateSelect();
       break;
     case 0x2022:
-      // With chip select released the bits go nowhere and the input lines float high.
-      if (enable_ & 0x80) received_ = selected_ ? part_->Exchange(value) : 0xFF;
+      if (enable_ & 0x80) Shift(value);
       break;
     default:
       break;
@@ -32,11 +45,12 @@ void RegisterSpiEngine::Write(uint16_t reg, uint8_t value) {
 }
 
 uint8_t RegisterSpiEngine::Read(uint16_t reg) {
+  Settle();
   switch (reg) {
     case 0x2020: return enable_;
-    case 0x2021: return 0;
+    case 0x2021: return time_->Now() < doneAt_ ? 1 : 0;
     case 0x2023:
-      if (enable_ & 0x80) received_ = selected_ ? part_->Exchange(0x00) : 0xFF;
+      if (enable_ & 0x80) Shift(0x00);
       return received_;
     case 0x2024: return received_;
     case 0x2025: return chipSelect_;
@@ -48,7 +62,8 @@ void RegisterSpiEngine::Release() {
   enable_ = 0;
   chipSelect_ = static_cast<uint8_t>(2 - level_);
   selected_ = false;
-  received_ = 0xFF;
+  received_ = incoming_ = 0xFF;
+  doneAt_ = 0;
 }
 
 void SpiMaster::Write(uint16_t reg, uint8_t value) {

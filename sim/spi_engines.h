@@ -11,13 +11,15 @@ namespace zarvex::sim {
 
 // 0x2020 bit 7 enables the engine; 0x2025 asserts chip select when it equals the chip's level
 // and releases it otherwise; 0x2022 shifts a byte out; a read of 0x2023 clocks one in; 0x2024
-// holds the last byte received; 0x2021 (busy) reads 0 because every byte completes within its
-// own request. Bytes shifted while chip select is released reach no part.
+// holds the last byte received. Bytes shifted while chip select is released reach no part.
+// A byte takes its modelled time to shift: meanwhile 0x2021 reads 1 and 0x2024 still holds
+// the byte before; a request that needs the engine (the next byte, a chip-select or enable
+// change) is held until the shift has finished.
 class RegisterSpiEngine {
  public:
   // The chip select starts released, as after every reset.
-  RegisterSpiEngine(SpiFlash* part, uint8_t level)
-      : part_(part), level_(level), chipSelect_(static_cast<uint8_t>(2 - level)) {}
+  RegisterSpiEngine(SpiFlash* part, DeviceTime* time, uint8_t level)
+      : part_(part), time_(time), level_(level), chipSelect_(static_cast<uint8_t>(2 - level)) {}
   // True when the register belongs to the engine.
   static bool Owns(uint16_t reg) { return reg >= 0x2020 && reg <= 0x2025; }
   void Write(uint16_t reg, uint8_t value);
@@ -26,12 +28,17 @@ class RegisterSpiEngine {
 
  private:
   void UpdateSelect();
+  void Shift(uint8_t mosi);  // starts shifting a byte, once the one before has finished
+  void Settle();             // the byte in flight lands in 0x2024 once its time is up
   SpiFlash* part_;
+  DeviceTime* time_;
   uint8_t level_;
   uint8_t enable_ = 0;
   uint8_t chipSelect_ = 2;
   bool selected_ = false;
   uint8_t received_ = 0xFF;
+  uint8_t incoming_ = 0xFF;  // the byte being shifted in
+  uint64_t doneAt_ = 0;      // when the byte in flight has been shifted
 };
 
 // 0x2C25 <- 0x10 clears the FIFOs; 0x2C24 pushes a byte to send (write) or pops a received one

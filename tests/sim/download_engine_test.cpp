@@ -12,6 +12,7 @@ class DownloadTest : public BenchTest {
     OpenBench(OneCameraBench(R"({"id": "c", "chip": ")" + chip + R"(", "flash": {"part": "W25X10CL"}})"));
     xu_ = Xu();
     xu_.UploadCommands(kClass0Commands);
+    ASSERT_EQ(xu_.Set(9, {1}), 0);  // ISP (download) mode, so the old contents below can be written
   }
   std::vector<uint8_t> Flash(uint32_t at, size_t n) {
     auto all = Bench().FlashContents(0);

@@ -12,6 +12,7 @@ class FaultTest : public BenchTest {
     OpenBench(OneCameraBench(R"({"id": "c", "chip": "5303", "flash": {"part": "W25X10CL")" + extra + "}"));
     xu_ = Xu();
     xu_.UploadCommands(kClass0Commands);
+    ASSERT_EQ(xu_.Set(9, {1}), 0);  // ISP mode, as the host switches it before writing
   }
   std::vector<uint8_t> Flash(uint32_t at, size_t n) {
     auto all = Bench().FlashContents(0);
@@ -118,11 +119,13 @@ TEST_F(BenchTest, PowerCutLosesTheUnfinishedInstructionAndTheVolatileState) {
   ASSERT_EQ(xu.WriteRegister(0x2041, 0x04), 0);
   ASSERT_EQ(xu.WriteRegister(0x2043, 0x04), 0);
   ASSERT_EQ(xu.ReadRegister(0x2045) & 0x04, 0x04);
+  ASSERT_EQ(xu.Set(9, {1}), 0);
   ASSERT_EQ(xu.Set32(14, 0), 0);
   ASSERT_EQ(xu.Set(15, std::vector<uint8_t>(1024, 0x00)), 0);
   cutAndReplug();
   EXPECT_EQ(xu.ReadRegister(0x2045) & 0x04, 0) << "nobody drives the pin any more";
   EXPECT_EQ(xu.ReadRegister(0x2041), 0);
+  ASSERT_EQ(xu.Set(9, {1}), 0);
   ASSERT_EQ(xu.Set32(13, 0), 0);
   EXPECT_EQ(flash(0), 0x00) << "the chip starts with its own table again, whose sector erase this part lacks";
 }

@@ -1,5 +1,6 @@
 // What the flash part and the chip's flash controller refuse, seen through the extension unit.
 #include "bench_fixture.h"
+#include "platform/os/clock.h"
 
 namespace zarvex::test {
 namespace {
@@ -12,9 +13,11 @@ std::vector<uint8_t> Block(size_t n, uint8_t first) {
 
 class FlashTest : public BenchTest {
  protected:
+  // With ISP mode on, as the host switches it before writing.
   void Open(const std::string& chip, const std::string& flash) {
     OpenBench(OneCameraBench(R"({"id": "c", "chip": ")" + chip + R"(", "flash": )" + flash + "}"));
     xu_ = Xu();
+    ASSERT_EQ(xu_.Set(9, {1}), 0);
   }
   std::vector<uint8_t> Flash(uint32_t at, size_t n) {
     auto all = Bench().FlashContents(0);
@@ -181,6 +184,86 @@ TEST_F(FlashTest, CustomPartAnswersAndUnderstandsOnlyItsOwnInstructions) {
   xu_.UploadCommands(kClass2Commands);
   ASSERT_EQ(xu_.Set32(13, 0x3FF000), 0);
   EXPECT_EQ(Flash(0x3FF000, 4096), std::vector<uint8_t>(4096, 0xFF));
+}
+
+// Most chips write their flash only in ISP mode: until 9 <- 1, erase and program requests
+// succeed and change nothing. The flag is off again after every power-up.
+TEST_F(BenchTest, EraseAndProgramNeedTheIspFlagOnTheChipsThatHaveIt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"older-6x", true}, {"older-9x", true}, {"5301", true},  {"5302", true},  {"5303", true},  {"5304", true},
+      {"5305", true},     {"5306", false},    {"5307", false}, {"5308", true},  {"5309", true},  {"5310", false},
+  };
+  for (auto [chip, needsIsp] : cases) {
+    SCOPED_TRACE(chip);
+    OpenBench(OneCameraBench(std::string(R"({"id": "c", "chip": ")") + chip + R"(", "flash": {"part": "W25X10CL"}})"));
+    XuClient xu = Xu();
+    const bool addressedProgram = std::string(chip) != "5305";  // there 22 addresses code memory
+    uint32_t block = 0;
+    ASSERT_EQ(xu.Length(15, &block), hr::kMoreData);
+    Bench().WithCamera(0, [](sim::SimCamera& c) { std::fill_n(c.Flash().Memory().begin() + 0x1000, 4096, 0x00); });
+    auto writeAll = [&] {
+      EXPECT_EQ(xu.Set32(13, 0x1000), 0);
+      EXPECT_EQ(xu.Set32(14, 0x3000), 0);
+      EXPECT_EQ(xu.Set(15, std::vector<uint8_t>(block, 0x00)), 0);
+      EXPECT_EQ(xu.Set32(14, 0x5000), 0);
+      if (addressedProgram) {
+        EXPECT_EQ(xu.Set(22, std::vector<uint8_t>(64, 0x10)), 0);
+      }
+    };
+    auto isp = [&] {
+      std::vector<uint8_t> flag(1);
+      EXPECT_EQ(xu.Get(9, &flag), 0);
+      return flag[0];
+    };
+    // Whether the erase, the program through 15 and the one through 22 reached the flash.
+    auto written = [&] {
+      const auto flash = Bench().FlashContents(0);
+      std::vector<bool> done = {flash[0x1000] == 0xFF, flash[0x3000] == 0x00};
+      if (addressedProgram) done.push_back(flash[0x5000] == 0x10);
+      return done;
+    };
+    const size_t paths = addressedProgram ? 3 : 2;
+    EXPECT_EQ(isp(), 0);
+    writeAll();
+    EXPECT_EQ(written(), std::vector<bool>(paths, !needsIsp));
+    ASSERT_EQ(xu.Set(9, {1}), 0);
+    EXPECT_EQ(isp(), 1);
+    writeAll();
+    EXPECT_EQ(written(), std::vector<bool>(paths, true));
+    Bench().Disconnect(0);
+    Bench().Reconnect(0);
+    xu = Xu();
+    EXPECT_EQ(isp(), 0) << "off after a power-up";
+  }
+}
+
+// The controller polls the part with the uploaded status-read instruction until the write is
+// done. With a wrong one it never sees the part ready: it gives up after its poll limit and
+// the request fails; what the part already did stays, the operations after it never happen.
+TEST_F(FlashTest, WrongStatusReadInstructionFailsEraseAndProgram) {
+  Open("5306", R"({"part": "W25X10CL"})");
+  auto& clock = dynamic_cast<platform::VirtualClock&>(platform::GetClock());
+  auto wrongRdsr = kClass0Commands;
+  for (uint8_t rdsr : {0xFF, 0x35}) {
+    SCOPED_TRACE(int(rdsr));
+    wrongRdsr[2] = rdsr;
+    xu_.UploadCommands(wrongRdsr);
+    ASSERT_EQ(xu_.Set32(14, 0x1000), 0);
+    const uint64_t before = clock.ElapsedMicroseconds();
+    EXPECT_EQ(xu_.Set(15, Block(4096, 0x21)), sim::kStall);
+    const uint64_t spent = clock.ElapsedMicroseconds() - before;
+    EXPECT_GE(spent, 500000u) << "the poll limit";
+    EXPECT_LT(spent, 510000u);
+    const auto flash = Flash(0x1000, 4096);
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin(), flash.begin() + 256), Block(256, 0x21)) << "the first page was programmed";
+    EXPECT_EQ(std::vector<uint8_t>(flash.begin() + 256, flash.end()), std::vector<uint8_t>(4096 - 256, 0xFF));
+    EXPECT_EQ(xu_.Set32(13, 0x1000), sim::kStall);
+    EXPECT_EQ(Flash(0x1000, 4096), std::vector<uint8_t>(4096, 0xFF)) << "the part erased; the controller never saw it";
+  }
+  xu_.UploadCommands(kClass0Commands);
+  ASSERT_EQ(xu_.Set32(14, 0x1000), 0);
+  EXPECT_EQ(xu_.Set(15, Block(4096, 0x21)), 0);
+  EXPECT_EQ(Flash(0x1000, 4096), Block(4096, 0x21));
 }
 
 }  // namespace
