@@ -43,10 +43,12 @@ Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, 
     return status::kInvalidArg;
   }
   if (Status s = UploadFlashCommand(flashType)) return s;
+  // Flash access goes on before either layout: the chips that need it ignore erases and
+  // programs without it, and the split layout would otherwise report a write it never made.
+  if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;
   if (IsPage32FlashType(flashType) && TraitsOfChip(pExt()->ChipCode).page32ThroughMx32)
     return BasicDownloadMX32(image, start, end, nullptr, nullptr);
 
-  if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;
   uint32_t blockSize = 0;
   if (Status s = QueryLength(xu::XU_SF_DATA, &blockSize)) return s;
   blockSize = 0;

@@ -45,6 +45,11 @@ class CoreBenchTest : public BenchTest {
     });
   }
   void ClearRequests() { TakeRequests(); }
+  // Flash access on, as the procedures that write blocks switch it before they do.
+  void EnableIsp() {
+    const uint8_t on = 1;
+    ASSERT_EQ(ext_->SetXU(9, 1, &on), 0);
+  }
   std::vector<uint8_t> Flash() { return Bench().FlashContents(0); }
   void SetFlash(uint32_t address, const std::vector<uint8_t>& bytes) {
     Bench().WithCamera(0, [&](sim::SimCamera& c) {

@@ -35,6 +35,7 @@ TEST_F(CoreBenchTest, MemoryReadSetsTheWindowBitAndCopiesTheAnswerInOrder) {
 
 TEST_F(CoreBenchTest, BlockWriteOnCountedChipSendsCountThenDataThenErasedBytes) {
   OpenCamera(CameraJson("5303", 17));
+  EnableIsp();
   ClearRequests();
   ASSERT_EQ(context_.WriteFlashBlock(0x1234, 5, kFive.data()), 0);
   const auto log = TakeRequests();

@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(OldestChips, Mx32Test,
 TEST_F(CoreBenchTest, Mx32SectorSendsTwoSplitBuffersThirtyTwoBytesApart) {
   OpenCamera(CameraJson("older-9x", 61));
   const std::vector<uint8_t> data = PatternImage(4096, 5);
+  EnableIsp();
   ClearRequests();
   ASSERT_EQ(context_.WriteMX32Sector(data.data(), 0x3000), 0);
   const auto log = TakeRequests();
