@@ -1,5 +1,5 @@
 // One class per chip family and its leaf "_Custom" class, the objects actually created. The
-// families differ by their traits; procedures they add come with their own files.
+// families differ only by their traits.
 #pragma once
 #include "camera/flash/my_core_ext_base.h"
 
