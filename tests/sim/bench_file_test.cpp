@@ -6,7 +6,7 @@
 
 #include <sys/resource.h>
 
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 #include "platform/os/clock.h"
 
 namespace zarvex::test {
@@ -17,12 +17,12 @@ struct BadBench {
   const char* field;  // text the message must hold after the file name
 };
 
-class BenchFileErrors : public ::testing::TestWithParam<BadBench> {};
+class BenchFileErrors : public ::testing::TestWithParam<BadBench>, public BenchRig {};
 
 TEST_P(BenchFileErrors, NameTheFileAndTheField) {
   std::string error;
-  const std::string path = sim::WriteBenchToScratch(GetParam().json, &error);
-  ASSERT_FALSE(path.empty()) << error;
+  const std::string path = WriteBench(GetParam().json);
+  ASSERT_FALSE(path.empty());
   EXPECT_EQ(platform::bench::Open(path, &error), nullptr);
   EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
   EXPECT_NE(error.find(GetParam().field), std::string::npos) << error;
@@ -70,7 +70,7 @@ class PersistenceTest : public BenchTest {
 };
 
 TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
-  EXPECT_EQ(std::filesystem::path(flashFile_).parent_path(), std::filesystem::path(path_).parent_path());
+  EXPECT_EQ(std::filesystem::path(flashFile_).parent_path(), std::filesystem::path(BenchPath()).parent_path());
   XuClient xu = Xu();
   xu.UploadCommands(kClass0Commands);
   std::vector<uint8_t> block(4096);
@@ -91,12 +91,12 @@ TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
   EXPECT_EQ(Bench().WithCamera(0, [](sim::SimCamera& c) { return c.Flash().Status(); }) & 0x1C, 0x1C);
 
   std::string error;
-  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr) << "a second bench over the same files";
-  EXPECT_EQ(error, path_ + ": the bench is already open (in this or another program)");
+  EXPECT_EQ(platform::bench::Open(BenchPath(), &error), nullptr) << "a second bench over the same files";
+  EXPECT_EQ(error, BenchPath() + ": the bench is already open (in this or another program)");
 
-  owner_.reset();
+  Uninstall();
   std::filesystem::resize_file(flashFile_, 0x8000);
-  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
+  EXPECT_EQ(platform::bench::Open(BenchPath(), &error), nullptr);
   EXPECT_EQ(error.rfind(flashFile_ + ": holds 32768 bytes", 0), 0u) << error;
   EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x8000u) << "never truncated or rewritten";
 }

@@ -3,7 +3,7 @@
 // one recognition trigger alone; the trigger column says which.
 #include <set>
 
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 #include "sim/chip_presets.h"
 
 namespace zarvex::test {
@@ -54,7 +54,7 @@ TEST_F(BenchTest, EveryChipPresetShowsItsRecognitionRegistersAndIdentity) {
   for (const PresetCase& c : kCases) {
     SCOPED_TRACE(std::string(c.preset) + ": " + c.trigger);
     covered.insert(c.preset);
-    OpenBench(OneCameraBench(std::string(R"({"id": "c", "chip": ")") + c.preset + R"(", "flash": {"part": "W25X10CL"}})"));
+    OpenBench(OneCameraBench(CameraJson(c.preset, R"({"part": "W25X10CL"})")));
     XuClient xu = Xu();
     EXPECT_EQ(xu.ReadRegister(0x20FF), c.ic);
     EXPECT_EQ(xu.ReadRegister(0x2051), c.m);

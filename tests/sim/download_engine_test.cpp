@@ -1,7 +1,7 @@
 // The chips' own download engines: checksum over every byte including padding, erase on
 // sector entry and the header held back until the download is finished (5303), the command
 // list and the pointer registers with AND-only programming (5305).
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 
 namespace zarvex::test {
 namespace {
@@ -9,14 +9,10 @@ namespace {
 class DownloadTest : public BenchTest {
  protected:
   void Open(const std::string& chip) {
-    OpenBench(OneCameraBench(R"({"id": "c", "chip": ")" + chip + R"(", "flash": {"part": "W25X10CL"}})"));
+    OpenBench(OneCameraBench(CameraJson(chip, R"({"part": "W25X10CL"})")));
     xu_ = Xu();
     xu_.UploadCommands(kClass0Commands);
     ASSERT_EQ(xu_.Set(9, {1}), 0);  // ISP (download) mode, so the old contents below can be written
-  }
-  std::vector<uint8_t> Flash(uint32_t at, size_t n) {
-    auto all = Bench().FlashContents(0);
-    return {all.begin() + at, all.begin() + at + n};
   }
   uint8_t Checksum() {
     std::vector<uint8_t> v(1);

@@ -1,6 +1,6 @@
 // Injected faults: a failing request of one kind, a camera that drops off the bus mid-write
 // and leaves its flash as it was, bits that flip while programming; and modelled time.
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 #include "platform/os/clock.h"
 
 namespace zarvex::test {
@@ -13,10 +13,6 @@ class FaultTest : public BenchTest {
     xu_ = Xu();
     xu_.UploadCommands(kClass0Commands);
     ASSERT_EQ(xu_.Set(9, {1}), 0);  // ISP mode, as the host switches it before writing
-  }
-  std::vector<uint8_t> Flash(uint32_t at, size_t n) {
-    auto all = Bench().FlashContents(0);
-    return {all.begin() + at, all.begin() + at + n};
   }
   XuClient xu_;
 };

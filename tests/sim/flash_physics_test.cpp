@@ -1,5 +1,5 @@
 // What the flash part and the chip's flash controller refuse, seen through the extension unit.
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 #include "platform/os/clock.h"
 
 namespace zarvex::test {
@@ -15,13 +15,9 @@ class FlashTest : public BenchTest {
  protected:
   // With ISP mode on, as the host switches it before writing.
   void Open(const std::string& chip, const std::string& flash) {
-    OpenBench(OneCameraBench(R"({"id": "c", "chip": ")" + chip + R"(", "flash": )" + flash + "}"));
+    OpenBench(OneCameraBench(CameraJson(chip, flash)));
     xu_ = Xu();
     ASSERT_EQ(xu_.Set(9, {1}), 0);
-  }
-  std::vector<uint8_t> Flash(uint32_t at, size_t n) {
-    auto all = Bench().FlashContents(0);
-    return {all.begin() + at, all.begin() + at + n};
   }
   XuClient xu_;
 };
@@ -195,7 +191,7 @@ TEST_F(BenchTest, EraseAndProgramNeedTheIspFlagOnTheChipsThatHaveIt) {
   };
   for (auto [chip, needsIsp] : cases) {
     SCOPED_TRACE(chip);
-    OpenBench(OneCameraBench(std::string(R"({"id": "c", "chip": ")") + chip + R"(", "flash": {"part": "W25X10CL"}})"));
+    OpenBench(OneCameraBench(CameraJson(chip, R"({"part": "W25X10CL"})")));
     XuClient xu = Xu();
     const bool addressedProgram = std::string(chip) != "5305";  // there 22 addresses code memory
     uint32_t block = 0;

@@ -2,7 +2,7 @@
 // that need the write-enable latch (or EWSR on the SST part) and a high WP# pin, the byte
 // engine's busy time, and the SPI master's busy flag while the part writes its status
 // register. The identification slot of the flash controller answers only once filled.
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 
 namespace zarvex::test {
 namespace {
@@ -11,7 +11,7 @@ class SpiTest : public BenchTest {
  protected:
   // `timing`: fields of the bench's time model, as JSON members.
   void Open(const std::string& chip, const std::string& flash, const std::string& timing = "") {
-    const std::string bench = OneCameraBench(R"({"id": "c", "chip": ")" + chip + R"(", "flash": )" + flash + "}");
+    const std::string bench = OneCameraBench(CameraJson(chip, flash));
     OpenBench(timing.empty() ? bench : R"({"timing": {)" + timing + "}, " + bench.substr(1));
     xu_ = Xu();
   }

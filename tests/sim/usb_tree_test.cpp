@@ -1,7 +1,7 @@
 // The device database and hub driver texts the host parses, over a camera behind two hubs.
 #include <algorithm>
 
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 #include "platform/devtree.h"
 #include "platform/notify.h"
 #include "platform/usbhub.h"

@@ -1,6 +1,6 @@
 // The extension unit as the stack presents it: control lengths per chip, the status of
 // requests the device or the stack refuses, node discovery with both vendor GUIDs.
-#include "bench_fixture.h"
+#include "support/bench_fixture.h"
 
 namespace zarvex::test {
 namespace {
@@ -15,7 +15,7 @@ class ControlLengths : public BenchTest, public ::testing::WithParamInterface<Le
 
 TEST_P(ControlLengths, MatchTheChip) {
   const LengthCase& c = GetParam();
-  OpenBench(OneCameraBench(std::string(R"({"id": "c", "chip": ")") + c.chip + R"(", "flash": {"part": "W25X10CL"}})"));
+  OpenBench(OneCameraBench(CameraJson(c.chip, R"({"part": "W25X10CL"})")));
   XuClient xu = Xu();
   for (auto [selector, length] : c.present) {
     uint32_t answered = 0;

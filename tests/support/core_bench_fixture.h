@@ -1,6 +1,5 @@
-// One bench camera opened the way the camera open does it: the filter's control and topology,
-// an ExtDevice bound by its XU GUID, and a core whose device context uses it. The chip code
-// and the chip-select level are the ones recognition would pick for the bench's chip.
+// The library's chip and flash code on bench cameras: a core bound to a bench camera as the
+// camera open binds it, and readers of the camera's request log.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,56 +11,48 @@
 #include "camera/chip/core.h"
 #include "camera/link/ext_node.h"
 #include "camera/base/spi_chip_select.h"
-#include "sim/bench_fixture.h"
+#include "support/bench_fixture.h"
 
 namespace zarvex::test {
 
+// The library's binding of a listed video input, as the camera open does it: the filter's
+// control and topology, an ExtDevice bound by its XU GUID, and a core whose device context
+// uses it. No chip code is set: recognition does that.
+struct CoreBinding {
+  // Binds the index-th video input of the installed bench; the status of the XU binding.
+  Status Bind(BenchRig& bench, size_t index = 0) {
+    parts = bench.Filter(index);
+    if (!parts.control) return status::kPointer;
+    ext = std::make_unique<ExtDevice>(parts.control);
+    context.Device().pExt = ext.get();
+    return ext->BindXU(parts.topology.get(), 2, 2);
+  }
+
+  FilterParts parts;
+  std::unique_ptr<ExtDevice> ext;
+  core context;
+};
+
+// A one-camera bench whose camera is bound and taken as the chip recognition would pick for the
+// bench's chip (its chip code and chip-select level), with its request log on.
 class CoreBenchTest : public BenchTest {
  protected:
   // `camera` is the camera's JSON object.
   void OpenCamera(const std::string& camera) {
     OpenBench(OneCameraBench(camera));
-    std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
-    ASSERT_EQ(platform::GetServices().capture->EnumerateVideoInputs(&inputs), 0);
-    ASSERT_FALSE(inputs.empty());
-    ASSERT_EQ(inputs[0]->BindFilter(&filter_), 0);
-    std::shared_ptr<platform::KsControl> control;
-    ASSERT_EQ(filter_->QueryKsControl(&control), 0);
-    ASSERT_EQ(filter_->QueryTopology(&topology_), 0);
-    ext_ = std::make_unique<ExtDevice>(control);
-    const Status bound = ext_->BindXU(topology_.get(), 2, 2);
-    ASSERT_EQ(bound, 0);
-    ext_->ChipCode = static_cast<uint8_t>(Bench().Config(0).chip.family);
+    ASSERT_EQ(binding_.Bind(*this), 0);
+    binding_.ext->ChipCode = static_cast<uint8_t>(Bench().Config(0).chip.family);
     SetSpiChipSelectLevel(Bench().Config(0).chip.chipSelectLevel);
-    context_.Device().pExt = ext_.get();
-    Bench().WithCamera(0, [](sim::SimCamera& c) { c.EnableRequestLog(true); });
+    LogRequests();
   }
-
-  std::vector<sim::RequestRecord> TakeRequests() {
-    return Bench().WithCamera(0, [](sim::SimCamera& c) {
-      std::vector<sim::RequestRecord> log = c.RequestLog();
-      c.ClearRequestLog();
-      return log;
-    });
-  }
-  void ClearRequests() { TakeRequests(); }
   // Flash access on, as the procedures that write blocks switch it before they do.
   void EnableIsp() {
     const uint8_t on = 1;
-    ASSERT_EQ(ext_->SetXU(9, 1, &on), 0);
-  }
-  std::vector<uint8_t> Flash() { return Bench().FlashContents(0); }
-  void SetFlash(uint32_t address, const std::vector<uint8_t>& bytes) {
-    Bench().WithCamera(0, [&](sim::SimCamera& c) {
-      std::copy(bytes.begin(), bytes.end(), c.Flash().Memory().begin() + address);
-      return 0;
-    });
+    ASSERT_EQ(binding_.ext->SetXU(9, 1, &on), 0);
   }
 
-  std::shared_ptr<platform::CaptureFilter> filter_;
-  std::shared_ptr<platform::KsTopology> topology_;
-  std::unique_ptr<ExtDevice> ext_;
-  core context_;
+  CoreBinding binding_;
+  core& context_ = binding_.context;
 };
 
 // The register writes (address, value) among the requests, in order.

@@ -3,36 +3,26 @@
 // library hands to the application's callback.
 #pragma once
 #include <cstdlib>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "zarvex/camera.h"
 #include "camera/flash/extension_cipher.h"
-#include "camera/base/trace_log.h"
 #include "platform/os/paths.h"
+#include "support/log_capture.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex::testing {
-
-inline std::vector<std::string>& CapturedLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
 
 class ProgramDirFixture {
  public:
   ProgramDirFixture() {
     platform::SetProgramDirectory(program_.path().string());
     setenv("TMPDIR", temp_.path().string().c_str(), 1);
-    CDebugMessage::Destroy();
-    CapturedLines().clear();
-    camera::SetLogCallback([](const char* line) { CapturedLines().push_back(line); });
-    trace::HandOverStoredSettings();
-    // Every level, on this instance only: a stored level would outlive the test.
-    CDebugMessage::Instance()->SetLevel(0x7F);
+    log_.emplace();  // after the directories: the trace log reads its settings there
   }
   ~ProgramDirFixture() {
-    CDebugMessage::Destroy();
+    log_.reset();
     platform::SetProgramDirectory("");
     unsetenv("TMPDIR");
   }
@@ -48,13 +38,11 @@ class ProgramDirFixture {
     }
     return program_.Write("extension/" + name, bytes);
   }
-  static bool Logged(const std::string& line) {
-    for (const std::string& l : CapturedLines())
-      if (l.find(line) != std::string::npos) return true;
-    return false;
-  }
+  bool Logged(const std::string& text) const { return log_->Logged(text); }
+  void ClearLog() { log_->Clear(); }
 
   ScratchDir program_, temp_;
+  std::optional<test::LogCapture> log_;
 };
 
 // A flash description as users write it.

@@ -1,5 +1,5 @@
 // Small stand-ins for the device database and the hub driver, for the edges of the location
-// rules that the bench does not reach, and a log capture.
+// rules that the bench does not reach.
 #pragma once
 #include <cstring>
 #include <map>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "zarvex/camera.h"
-#include "camera/base/trace_log.h"
 #include "platform/devtree.h"
 #include "platform/services.h"
 #include "platform/usbhub.h"
@@ -182,7 +181,7 @@ inline std::unique_ptr<platform::UsbHandle> FakeUsbHubDriver::Open(const std::st
   return nullptr;
 }
 
-// Installs the fakes as the platform's services for the test's lifetime and captures the log.
+// Installs the fakes as the platform's services for the test's lifetime.
 class FakeServices {
  public:
   FakeServices() : saved_(platform::GetServices()) {
@@ -190,32 +189,13 @@ class FakeServices {
     services.devices = &tree;
     services.usb = &usb;
     platform::InstallServices(services);
-    Log().clear();
-    CDebugMessage::Destroy();
-    camera::SetLogCallback(&Capture);
-    trace::HandOverStoredSettings();
-    CDebugMessage::Instance()->SetLevel(0x7F);  // this instance only: a stored level outlives the test
   }
-  ~FakeServices() {
-    CDebugMessage::Destroy();
-    platform::InstallServices(saved_);
-  }
-
-  static std::vector<std::string>& Log() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  static bool Logged(const std::string& line) {
-    for (const auto& l : Log())
-      if (l == line) return true;
-    return false;
-  }
+  ~FakeServices() { platform::InstallServices(saved_); }
 
   FakeDeviceTree tree;
   FakeUsbHubDriver usb;
 
  private:
-  static void Capture(const char* line) { Log().push_back(line); }
   platform::Services saved_;
 };
 

@@ -1,5 +1,7 @@
-// The log lines the library hands to the application's callback, at every level, for the
-// life of one object; the trace log is put back in its first state afterwards.
+// The log lines the library hands to the application's callback, for the life of one object.
+// The callback and the level are stored as an application stores them, so they outlive a trace
+// log that a closing camera re-creates; afterwards the trace log is back in its first state (no
+// instance, nothing stored), so the next test starts from its own settings.
 #pragma once
 #include <algorithm>
 #include <string>
@@ -12,11 +14,16 @@ namespace zarvex::test {
 
 class LogCapture {
  public:
-  LogCapture() {
+  static constexpr int kEveryLevel = 0x7F;
+  static constexpr int kLevelFromSettings = -1;  // the level "setting.ini" gives, none stored
+
+  // A fresh trace log (it reads the program directory's settings now) at `level`.
+  explicit LogCapture(int level = kEveryLevel) {
+    CDebugMessage::Destroy();
     Lines().clear();
     camera::SetLogCallback(&Collect);
+    if (level != kLevelFromSettings) camera::SetLogLevel(level);
     trace::HandOverStoredSettings();
-    CDebugMessage::Instance()->SetLevel(0x7F);
   }
   ~LogCapture() {
     trace::ForgetStoredSettings();
@@ -32,7 +39,18 @@ class LogCapture {
     return static_cast<size_t>(
         std::count_if(Lines().begin(), Lines().end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
   }
+  bool HasLine(const std::string& line) const { return Count(line) > 0; }
+  // Whether any line holds the text.
+  bool Logged(const std::string& text) const {
+    return std::any_of(Lines().begin(), Lines().end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
   void Clear() { Lines().clear(); }
+  // Forgets the lines so far and hands the callback and level to the trace log again: one that
+  // a closed camera re-created has neither until the next camera or count hands them over.
+  void Restart() {
+    Clear();
+    trace::HandOverStoredSettings();
+  }
 
  private:
   static std::vector<std::string>& Lines() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -9,13 +10,11 @@
 #include "camera/base/trace_log.h"
 #include "platform/os/debug_output.h"
 #include "platform/os/paths.h"
+#include "support/log_capture.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex {
 namespace {
-
-std::vector<std::string> g_lines;
-void Collect(const char* line) { g_lines.push_back(line); }
 
 // Each test gets its own program directory (for "setting.ini") and temporary directory.
 class TraceLogTest : public ::testing::Test {
@@ -25,10 +24,10 @@ class TraceLogTest : public ::testing::Test {
     setenv("TMPDIR", temp_.path().string().c_str(), 1);
     CDebugMessage::Destroy();
     trace::ForgetStoredSettings();
-    g_lines.clear();
     platform::SetDebugOutputSink([this](const std::string& s) { debugger_.push_back(s); });
   }
   void TearDown() override {
+    log_.reset();
     CDebugMessage::Destroy();
     trace::ForgetStoredSettings();
     platform::SetDebugOutputSink({});
@@ -39,10 +38,9 @@ class TraceLogTest : public ::testing::Test {
     program_.Write("setting.ini", ini);
     CDebugMessage::Destroy();
   }
-  void InstallCallback() {
-    camera::SetLogCallback(&Collect);
-    trace::HandOverStoredSettings();
-  }
+  // The callback at the level the settings give, as these tests check that level.
+  void InstallCallback() { log_.emplace(test::LogCapture::kLevelFromSettings); }
+  const std::vector<std::string>& Lines() const { return log_->lines(); }
   void LogOneOfEach() {
     LOG_INF("info\n");
     LOG_WRN("warning\n");
@@ -55,12 +53,13 @@ class TraceLogTest : public ::testing::Test {
 
   testing::ScratchDir program_, temp_;
   std::vector<std::string> debugger_;
+  std::optional<test::LogCapture> log_;
 };
 
 TEST_F(TraceLogTest, DefaultsPassDebugAndErrorToTheCallbackAndWriteNoFile) {
   InstallCallback();
   LogOneOfEach();
-  EXPECT_EQ(g_lines, (std::vector<std::string>{"[DBG] debug\n", "[ERR] error\n"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[DBG] debug\n", "[ERR] error\n"}));
   EXPECT_TRUE(std::filesystem::is_empty(temp_.path()));
   EXPECT_FALSE(std::filesystem::exists(program_.File(kLogFileName)));
   // The debugger output (default mask 12) gets the same two statements with time and number.
@@ -74,7 +73,7 @@ TEST_F(TraceLogTest, LineEndsAreAddedOnlyWhenTheTextHasNoNewline) {
   LOG_ERR("no newline");
   LOG_ERR("newline\n");
   LOG_ERR("crlf\r\n");
-  EXPECT_EQ(g_lines, (std::vector<std::string>{"[ERR] no newline\r\n", "[ERR] newline\n", "[ERR] crlf\r\n"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[ERR] no newline\r\n", "[ERR] newline\n", "[ERR] crlf\r\n"}));
   EXPECT_EQ(debugger_[0].substr(debugger_[0].size() - 12), "no newline\r\n");
 }
 
@@ -82,7 +81,7 @@ TEST_F(TraceLogTest, TraceOnlyLevelWritesTraceLinesToTraceLogInTheTemporaryDirec
   Settings("[SETTING]\r\nLogToTemp=1\r\nLogLevel=64\r\n");
   InstallCallback();
   LogOneOfEach();
-  EXPECT_EQ(g_lines, (std::vector<std::string>{"[TRACE] [0x80070057] The parameter is incorrect.\r\n"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[TRACE] [0x80070057] The parameter is incorrect.\r\n"}));
   EXPECT_FALSE(std::filesystem::exists(temp_.File(kLogFileName)));
   std::string trace = temp_.Read(kTraceFileName);
   EXPECT_TRUE(std::regex_match(
@@ -105,7 +104,7 @@ TEST_F(TraceLogTest, SetLogLevelNarrowsTheCallbackButNotTheFileCategories) {
   InstallCallback();
   camera::SetLogLevel(8);
   LogOneOfEach();
-  EXPECT_EQ(g_lines, (std::vector<std::string>{"[ERR] error\n"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[ERR] error\n"}));
   std::string log = temp_.Read(kLogFileName);
   EXPECT_NE(log.find("[DBG]["), std::string::npos);
   EXPECT_NE(log.find("[ERR]["), std::string::npos);
@@ -143,11 +142,11 @@ TEST_F(TraceLogTest, DestroyingTheInstanceRereadsTheSettingsAndKeepsTheStoredCal
   CDebugMessage::Destroy();
   EXPECT_EQ(CDebugMessage::Instance()->CallbackMask(), 1);
   LOG_INF("no callback on the new instance yet\n");
-  EXPECT_TRUE(g_lines.empty());
+  EXPECT_TRUE(Lines().empty());
   trace::HandOverStoredSettings();  // what a camera constructor or reopen does
   EXPECT_EQ(CDebugMessage::Instance()->CallbackMask(), 12);  // the stored level wins
   LOG_DBG("back\n");
-  EXPECT_EQ(g_lines, (std::vector<std::string>{"[DBG] back\n"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"[DBG] back\n"}));
 }
 
 TEST_F(TraceLogTest, AnUnwritableLogDirectoryIsSkippedSilently) {
@@ -155,15 +154,15 @@ TEST_F(TraceLogTest, AnUnwritableLogDirectoryIsSkippedSilently) {
   setenv("TMPDIR", "/proc/no-such-dir", 1);
   InstallCallback();
   LOG_ERR("still reaches the callback\n");
-  EXPECT_EQ(g_lines.size(), 1u);
+  EXPECT_EQ(Lines().size(), 1u);
 }
 
 TEST_F(TraceLogTest, OverlongTextIsCutToTheStatementBuffer) {
   InstallCallback();
   std::string big(10000, 'y');
   LOG_ERR("%s", big.c_str());
-  ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_LT(g_lines[0].size(), CDebugMessage::kBufferSize + 16);
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_LT(Lines()[0].size(), CDebugMessage::kBufferSize + 16);
 }
 
 TEST(TraceLogNumbers, StatementsAreNumberedByPosition) {

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "camera/flash/flash_command_set.h"
-#include "camera/base/trace_log.h"
 #include "support/core_bench_fixture.h"
+#include "support/log_capture.h"
 
 namespace zarvex::test {
 namespace {
-
-std::string CameraJson(const char* chip, int flashType) {
-  return std::string(R"({"id": "c", "chip": ")") + chip + R"(", "flash": {"part": )" + std::to_string(flashType) + "}}";
-}
 
 const std::vector<uint8_t> kFive = {0x11, 0x22, 0x33, 0x44, 0x55};
 
@@ -176,32 +172,28 @@ TEST_F(CoreBenchTest, ChipResetLoadsTheRestartValuesThenFiresIt) {
   EXPECT_EQ(RegisterWrites(TakeRequests()), expected);
 }
 
-std::vector<std::string> g_lines;
-void CollectLine(const char* line) { g_lines.emplace_back(line); }
-
 TEST(CoreChecks, MissingContextAndBuffersAreRefusedWithTheirTexts) {
-  camera::SetLogCallback(&CollectLine);
-  trace::HandOverStoredSettings();
+  LogCapture log(log_mask::kDebug | log_mask::kError);  // the default level: only these lines
   core unbound;
-  g_lines.clear();
+  log.Clear();
   uint8_t byte = 0;
   EXPECT_EQ(unbound.ReadRegister(0x20FF, &byte), status::kPointer);
   EXPECT_EQ(unbound.BasicDownloadSF({}, 17, 0, 4096, nullptr, nullptr, nullptr), status::kPointer);
   EXPECT_EQ(unbound.SpiWaitReady(), status::kPointer);
-  EXPECT_EQ(g_lines, std::vector<std::string>(3, "[ERR] pExt is NULL\r\n"));
+  EXPECT_EQ(log.lines(), std::vector<std::string>(3, "[ERR] pExt is NULL\r\n"));
 
   ExtDevice device;  // no control: every request would answer 0x80004003
   core context;
   context.Device().pExt = &device;
-  g_lines.clear();
+  log.Clear();
   EXPECT_EQ(context.ReadRegister(0x20FF, nullptr), status::kInvalidArg);
   EXPECT_EQ(context.ReadMemory32(0, nullptr), status::kInvalidArg);
   EXPECT_EQ(context.BasicUploadSF({}, 17, 0, 0, nullptr), status::kInvalidArg);
-  EXPECT_EQ(g_lines, std::vector<std::string>(3, "[ERR] Parameter is NULL\r\n"));
-  g_lines.clear();
+  EXPECT_EQ(log.lines(), std::vector<std::string>(3, "[ERR] Parameter is NULL\r\n"));
+  log.Clear();
   EXPECT_EQ(context.WriteRegister(0x2020, 0x80), status::kPointer);
-  ASSERT_EQ(g_lines.size(), 1u);
-  EXPECT_EQ(g_lines[0], "[ERR] [0x80004003] " + platform::SystemMessageText(0x80004003) + "\r\n");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "[ERR] [0x80004003] " + platform::SystemMessageText(0x80004003) + "\r\n");
 }
 
 }  // namespace

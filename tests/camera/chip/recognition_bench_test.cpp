@@ -137,7 +137,7 @@ TEST_F(RecognitionTest, SettingOverrides) {
       {"[DEBUG]\nICType=11\nwhoareyou=1\n", 'k', 'k', "[DBG] QMDX_5304\r\n"},
   };
   for (const Case& c : cases) {
-    testing::CapturedLines().clear();
+    dir_.ClearLog();
     dir_.Settings(c.settings);
     BenchCamera cam("5304", BenchPart(17));
     cam.camera->SetRegister(0x20A1, 0x80);

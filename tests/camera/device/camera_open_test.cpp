@@ -14,22 +14,13 @@
 #include "camera/image/image_identity.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
-#include "backends/bench/install.h"
 #include "platform/capture.h"
 #include "platform/services.h"
-#include "sim/scratch.h"
+#include "support/bench_fixture.h"
+#include "support/log_capture.h"
 
 namespace zarvex {
 namespace {
-
-std::vector<std::string> g_log;
-void Collect(const char* line) { g_log.push_back(line); }
-
-bool Logged(const std::string& text) {
-  for (const auto& l : g_log)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 // A non-USB capture device first, a 5303 on a root-hub port, and a 5306 behind two hubs.
 const char* kTwoFamilies = R"({
@@ -43,27 +34,19 @@ const char* kTwoFamilies = R"({
       ]}}]}}
   ]}]})";
 
-class CameraOpenTest : public ::testing::Test {
+// The library's open on a bench, with every log line of it.
+class CameraOpenTest : public test::BenchTest {
  protected:
   void Open(const std::string& json) {
-    std::string error;
-    std::string path = sim::WriteBenchToScratch(json, &error);
-    ASSERT_FALSE(path.empty()) << error;
-    bench_.reset();  // uninstall the previous bench before the next one installs itself
-    bench_ = platform::bench::Open(path, &error);
-    ASSERT_TRUE(bench_) << error;
+    OpenBench(json);
     ClearCameraFinderList();
-    camera::SetLogCallback(&Collect);
-    camera::SetLogLevel(127);
-    trace::HandOverStoredSettings();
-    g_log.clear();
+    log_.Restart();
   }
   void TearDown() override {
     ClearCameraFinderList();
-    bench_.reset();
-    trace::ForgetStoredSettings();
-    CDebugMessage::Destroy();
+    CloseBench();
   }
+  bool Logged(const std::string& text) const { return log_.Logged(text); }
 
   static uint8_t ChipOf(camera& cam) {
     char code = 0;
@@ -71,7 +54,7 @@ class CameraOpenTest : public ::testing::Test {
     return static_cast<uint8_t>(code);
   }
 
-  std::unique_ptr<platform::bench::BenchServices> bench_;
+  test::LogCapture log_;
 };
 
 TEST_F(CameraOpenTest, CountsOnlyOurUsbCamerasWithTheirChipCodes) {
@@ -105,7 +88,7 @@ TEST_F(CameraOpenTest, NewHandlesOpensByPlaceAndTheCountHandTheCallbackBack) {
     CDebugMessage::Destroy();
     trace::HandOverStoredSettings();
     camera{};  // ends with no callback on the trace log, as any closed camera does
-    g_log.clear();
+    log_.Clear();
     c.run();
     EXPECT_TRUE(Logged(c.logged)) << c.logged;
   }
@@ -268,7 +251,7 @@ TEST_F(CameraOpenTest, AFailedReopenLeavesNoDeviceBound) {
   platform::Services services = saved;
   services.capture = &vanishing;
   platform::InstallServices(services);
-  g_log.clear();
+  log_.Clear();
   Status reopened = cam.VantrelCam_Init_IC('e', 0);
   uint8_t value = 0;
   Status read = cam.GetRegister(0x20FF, &value);
@@ -304,7 +287,7 @@ TEST_F(CameraOpenTest, OnlyDevicesWithUsbAtCharacters4To6AreListedOrOpened) {
   camera cam;
   ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
   EXPECT_EQ(ChipOf(cam), 'm');
-  EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG]   it might be virtual camera, find the next one\n"), 2);
+  EXPECT_EQ(log_.Count("[DBG]   it might be virtual camera, find the next one\n"), 2u);
 }
 
 // The device checks decide what is ours: control 2 reports length 2 and control 3 length 1.
@@ -345,14 +328,14 @@ TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
     int count = 0;
     ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
     ASSERT_EQ(count, 1);
-    g_log.clear();
+    log_.Clear();
     camera cam;
     const Status s = cam.VantrelCam_Init_IC('e', 0);
     EXPECT_EQ(s == status::kOk, c.opened) << c.failures;
     EXPECT_EQ(ChipOf(cam), c.opened ? 'm' : 'd') << c.failures;
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[ERR]   Verification device fail\r\n"), c.failures);
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG] InitNormal FAIL.\r\n"), c.opened ? 0 : 1);
-    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[INF]   Done, initial functions\r\n"), c.opened ? 1 : 0);
+    EXPECT_EQ(log_.Count("[ERR]   Verification device fail\r\n"), static_cast<size_t>(c.failures));
+    EXPECT_EQ(log_.Count("[DBG] InitNormal FAIL.\r\n"), c.opened ? 0u : 1u);
+    EXPECT_EQ(log_.Count("[INF]   Done, initial functions\r\n"), c.opened ? 1u : 0u);
   }
 }
 
@@ -390,14 +373,14 @@ TEST_F(CameraOpenTest, EachOpenLogsItsStepsInOrder) {
     camera cam;
     cam.VantrelCam_Init_IC('e', 0);
   };
-  const auto byPort = [] {
+  const auto byPort = [this] {
     std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
     ASSERT_EQ(platform::GetServices().capture->EnumerateVideoInputs(&inputs), 0);
     std::string path;
     inputs.at(0)->ReadProperty("DevicePath", &path);
     DeviceLocation where;
     Get_information_OS_By_DevicePath(&where, path.c_str());
-    g_log.clear();
+    log_.Clear();
     camera cam;
     cam.VantrelCam_Init_Hub_Port(where.hubId, 1);
   };
@@ -462,7 +445,7 @@ TEST_F(CameraOpenTest, EachOpenLogsItsStepsInOrder) {
     Open(c.bench);
     c.run();
     std::vector<std::string> seen;
-    for (const std::string& line : g_log)
+    for (const std::string& line : log_.lines())
       for (const std::string& want : c.lines)
         if (line.starts_with(want)) {
           seen.push_back(want);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "camera/device/device_location.h"
-#include "sim/bench_fixture.h"
+#include "support/bench_fixture.h"
 
 namespace zarvex {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "camera/device/device_location.h"
 #include "support/location_fakes.h"
+#include "support/log_capture.h"
 
 namespace zarvex {
 namespace {
@@ -25,6 +26,7 @@ class LocationLookup : public ::testing::Test {
     return fake.tree.AddFunction(platform::kImagingDeviceClass, instanceId, kHub, busAddress, hardwareIds);
   }
   FakeServices fake;
+  test::LogCapture log;
 };
 
 TEST_F(LocationLookup, FillsTheRecordOfTheDeviceWhoseInstanceIdIsInThePath) {
@@ -120,8 +122,8 @@ TEST_F(LocationLookup, DeviceNotFoundOrUnreadableLeavesTheRecordUnchanged) {
   EXPECT_EQ(loc.port, 7);
   EXPECT_EQ(loc.MI, 1);
   EXPECT_STREQ(name, "kept");
-  EXPECT_TRUE(FakeServices::Logged("[INF] camera::not match, see the next one.\n"));
-  EXPECT_TRUE(FakeServices::Logged("[DBG] camera::Get_information_OS() ERROR_INSUFFICIENT_BUFFER!\r\n"));
+  EXPECT_TRUE(log.HasLine("[INF] camera::not match, see the next one.\n"));
+  EXPECT_TRUE(log.HasLine("[DBG] camera::Get_information_OS() ERROR_INSUFFICIENT_BUFFER!\r\n"));
 }
 
 TEST_F(LocationLookup, DatabaseErrorAnswersOne) {
@@ -129,9 +131,9 @@ TEST_F(LocationLookup, DatabaseErrorAnswersOne) {
   DeviceLocation loc;
   EXPECT_EQ(Get_information_OS_By_DevicePath(&loc, kPath), 1);
   EXPECT_EQ(GetCameraInformationOS(kPath, nullptr, &loc, nullptr), 1);
-  EXPECT_TRUE(FakeServices::Logged("[DBG] camera::SetupDiGetClassDevs fail : INVALID_HANDLE_VALUE\n"));
+  EXPECT_TRUE(log.HasLine("[DBG] camera::SetupDiGetClassDevs fail : INVALID_HANDLE_VALUE\n"));
   EXPECT_EQ(GetCameraInformationOS(kPath, nullptr, nullptr, nullptr), hr::kInvalidArg);
-  EXPECT_TRUE(FakeServices::Logged("[ERR] Parameter is NULL\r\n"));
+  EXPECT_TRUE(log.HasLine("[ERR] Parameter is NULL\r\n"));
 }
 
 TEST_F(LocationLookup, CameraLookupReadsTheFriendlyNameAndLogsWhereTheCameraIs) {
@@ -146,9 +148,9 @@ TEST_F(LocationLookup, CameraLookupReadsTheFriendlyNameAndLogsWhereTheCameraIs) 
       "[INF] ---------------------------------\r\n", "[INF] HubName:USB\\VID_05E3&PID_0610\\5&1C2D&0&2\r\n",
       "[INF] DeviceID:usb\\vid_0c45&pid_6366&mi_00\\6&2a3b4c5d&0&0000\r\n", "[INF] Port:3\r\n", "[INF] MI:0\r\n",
       "[INF] ---------------------------------\r\n", "[ETC] ===== OUT camera::Get_information_OS \r\n"};
-  const auto& log = FakeServices::Log();
-  ASSERT_GE(log.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(expected.size()), log.end()), expected);
+  const auto& lines = log.lines();
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()), expected);
 }
 
 }  // namespace

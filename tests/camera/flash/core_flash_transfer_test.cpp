@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "camera/flash/flash_command_set.h"
-#include "camera/base/trace_log.h"
 #include "support/core_bench_fixture.h"
+#include "support/log_capture.h"
 
 namespace zarvex::test {
 namespace {
@@ -25,10 +25,6 @@ std::string Name(const ::testing::TestParamInfo<RoundTripCase>& info) {
          std::to_string(info.param.block);
 }
 
-std::string CameraJson(const char* chip, int flashType, const std::string& extra = "") {
-  return std::string(R"({"id": "c", "chip": ")") + chip + R"(", "flash": {"part": )" + std::to_string(flashType) +
-         "}" + extra + "}";
-}
 
 int g_progressCalls = 0;
 void CountProgress(uint32_t) { ++g_progressCalls; }
@@ -224,14 +220,9 @@ TEST_F(CoreBenchTest, DumpIntoATooSmallBufferIsRefused) {
   EXPECT_TRUE(TakeRequests().empty());
 }
 
-std::vector<std::string> g_lines;
-void CollectLine(const char* line) { g_lines.emplace_back(line); }
-
 TEST_F(CoreBenchTest, FailingBlockIsLoggedAndEndsTheDownload) {
   OpenCamera(CameraJson("5303", 17, R"(, "faults": [{"selector": 15, "direction": "set", "nth": 2, "status": "0x8007001F"}])"));
-  camera::SetLogCallback(&CollectLine);
-  trace::HandOverStoredSettings();
-  g_lines.clear();
+  LogCapture logged;
   ClearRequests();
   const std::vector<uint8_t> image = PatternImage(0x2000, 9);
   EXPECT_EQ(context_.BasicDownloadSF(image, 17, 0, 0x2000, nullptr, nullptr, nullptr), status::kDeviceGone);
@@ -239,7 +230,7 @@ TEST_F(CoreBenchTest, FailingBlockIsLoggedAndEndsTheDownload) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().status, status::kDeviceGone) << "nothing is sent after the failing block";
   const std::string expected = "[ERR] [0x8007001F] " + platform::SystemMessageText(0x8007001F) + "\r\n";
-  EXPECT_NE(std::find(g_lines.begin(), g_lines.end(), expected), g_lines.end());
+  EXPECT_TRUE(logged.HasLine(expected));
 }
 
 }  // namespace

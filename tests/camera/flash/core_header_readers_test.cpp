@@ -19,7 +19,7 @@ class HeaderReaderTest : public CoreBenchTest, public ::testing::WithParamInterf
  protected:
   static constexpr uint32_t kTable = 0x0180;
   void OpenWithHeader(bool signature) {
-    OpenCamera(std::string(R"({"id": "c", "chip": ")") + GetParam().chip + R"(", "flash": {"part": 17}})");
+    OpenCamera(CameraJson(GetParam().chip));
     SetFlash(0, {static_cast<uint8_t>(signature ? 0x89 : 0x88), 0x21, 0x00, 0x00, kTable >> 8, kTable & 0xFF});
     std::vector<uint8_t> table(0x100);
     for (size_t i = 0; i < table.size(); i += 2) {
@@ -66,7 +66,7 @@ struct FixedCase {
 class FixedHeaderWordTest : public CoreBenchTest, public ::testing::WithParamInterface<FixedCase> {};
 
 TEST_P(FixedHeaderWordTest, FamiliesWithoutTheHeaderAnswerFixedValues) {
-  OpenCamera(std::string(R"({"id": "c", "chip": ")") + GetParam().chip + R"(", "flash": {"part": 17}})");
+  OpenCamera(CameraJson(GetParam().chip));
   uint32_t value = 0x12345678;
   EXPECT_EQ(context_.GetHeaderWord(&value, 0), GetParam().status);
   EXPECT_EQ(value, GetParam().value);

@@ -20,8 +20,7 @@ class Page32RoundTrip : public CoreBenchTest, public ::testing::WithParamInterfa
 
 TEST_P(Page32RoundTrip, ImageReadsBackOnEveryChip) {
   for (int flashType : {6, 61}) {
-    OpenCamera(R"({"id": "c", "chip": ")" + GetParam() + R"(", "flash": {"part": )" + std::to_string(flashType) +
-               "}}");
+    OpenCamera(CameraJson(GetParam(), flashType));
     const uint32_t size = static_cast<uint32_t>(Flash().size());
     const auto type = static_cast<uint8_t>(flashType);
     const std::vector<uint8_t> image = PatternImage(size, 7);

@@ -12,9 +12,9 @@
 namespace zarvex::test {
 namespace {
 
-std::string CameraJson(const char* chip, int flashType, int status = 0) {
-  return std::string(R"({"id": "c", "chip": ")") + chip + R"(", "flash": {"part": )" + std::to_string(flashType) +
-         R"(, "status": )" + std::to_string(status) + "}}";
+// Camera "c" whose flash part starts with the given status register.
+std::string CameraWithStatus(const char* chip, int flashType, int status = 0) {
+  return CameraJson(chip, R"({"part": )" + std::to_string(flashType) + R"(, "status": )" + std::to_string(status) + "}");
 }
 
 struct StatusCase {
@@ -30,7 +30,7 @@ class SpiWriteStatusTest : public CoreBenchTest, public ::testing::WithParamInte
 
 TEST_P(SpiWriteStatusTest, StatusWriteNeedsTheRightEnableAndSkipsAnEqualValue) {
   const StatusCase& c = GetParam();
-  OpenCamera(CameraJson(c.chip, c.flashType, c.before));
+  OpenCamera(CameraWithStatus(c.chip, c.flashType, c.before));
   ClearRequests();
   EXPECT_EQ(context_.SpiWriteStatus(0x00, c.useEnableWriteStatus), 0);
   const std::vector<uint8_t> shifted = BytesWrittenTo(TakeRequests(), isp_reg::kSpiTransmit);
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"5302", 64, 0x1C, 0, 0x1C, true}, StatusCase{"5302", 17, 0x00, 0, 0x00, false}));
 
 TEST_F(CoreBenchTest, PageProgramThroughTheEngineReadsBackAndLeavesTheEngineOff) {
-  OpenCamera(CameraJson("5302", 17));
+  OpenCamera(CameraWithStatus("5302", 17));
   SpiPageRecord record;
   record.address = {0x00, 0x20, 0x10};
   for (uint8_t i = 0; i < 32; ++i) record.data[i] = static_cast<uint8_t>(0xA0 + i);

@@ -7,7 +7,7 @@
 #include "camera/link/ext_node.h"
 #include "camera/link/xu_controls.h"
 #include "platform/os/clock.h"
-#include "sim/bench_fixture.h"
+#include "support/bench_fixture.h"
 
 namespace zarvex::test {
 namespace {
@@ -15,14 +15,11 @@ namespace {
 class NodeDiscoveryTest : public BenchTest {
  protected:
   void Open(const std::string& extra) {
-    OpenBench(OneCameraBench(R"({"id": "c", "chip": "5306", "flash": {"part": 17})" + extra + "}"));
-    std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
-    ASSERT_EQ(platform::GetServices().capture->EnumerateVideoInputs(&inputs), 0);
-    ASSERT_EQ(inputs.size(), 1u);
-    std::shared_ptr<platform::CaptureFilter> filter;
-    ASSERT_EQ(inputs[0]->BindFilter(&filter), 0);
-    ASSERT_EQ(filter->QueryKsControl(&control_), 0);
-    ASSERT_EQ(filter->QueryTopology(&topology_), 0);
+    OpenBench(OneCameraBench(CameraJson("5306", 17, extra)));
+    FilterParts parts = Filter();
+    ASSERT_TRUE(parts.control && parts.topology);
+    control_ = parts.control;
+    topology_ = parts.topology;
   }
   static uint64_t SleptMs() { return dynamic_cast<platform::VirtualClock&>(platform::GetClock()).SleptMilliseconds(); }
 
