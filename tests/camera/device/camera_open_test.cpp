@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -353,6 +354,50 @@ TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[ERR]   Verification device fail\r\n"), c.failures);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[DBG] InitNormal FAIL.\r\n"), c.opened ? 0 : 1);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "[INF]   Done, initial functions\r\n"), c.opened ? 1 : 0);
+  }
+}
+
+// A listed camera that came back under another device path is the one on its hub, port and
+// interface; a camera at another place is never opened in its stead.
+TEST_F(CameraOpenTest, AListedCameraUnderANewPathIsFoundByItsHubPortAndInterface) {
+  struct Case {
+    const char* change;
+    std::function<void(CameraEntry&)> edit;  // on top of the stale path
+    bool opened;
+  };
+  const Case cases[] = {
+      {"path only", [](CameraEntry&) {}, true},
+      {"port", [](CameraEntry& e) { e.location.port = 3; }, false},
+      {"interface", [](CameraEntry& e) { e.location.MI = 1; }, false},
+      {"hub", [](CameraEntry& e) { e.location.hubId[0] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    // Two cameras of one chip on one hub: only the place tells them apart.
+    Open(R"({"hostControllers": [{"ports": 3, "attached": [
+      {"port": 1, "camera": {"id": "left", "chip": "5306", "flash": {"part": "W25X05CL"}}},
+      {"port": 2, "camera": {"id": "right", "chip": "5306", "flash": {"part": "W25X05CL"}}}]}]})");
+    int count = 0;
+    ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+    ASSERT_EQ(count, 2);
+    CameraEntry& listed = CameraFinderList()[1];
+    ASSERT_EQ(listed.location.port, 2);
+    std::snprintf(listed.devicePath, sizeof listed.devicePath, "%s", "\\\\?\\usb#vid_0c45&pid_6368&mi_00#7&77&0#stale");
+    c.edit(listed);
+    g_log.clear();
+    camera cam;
+    const Status s = cam.VantrelCam_Init_IC('e', 1);
+    EXPECT_TRUE(Logged("  Finding  port ")) << c.change;
+    EXPECT_TRUE(Logged("Not match port 1 @ ")) << c.change;
+    if (c.opened) {
+      ASSERT_EQ(s, 0) << c.change;
+      DeviceLocation where;
+      ASSERT_EQ(cam.Get_information_OS(&where), 0);
+      EXPECT_EQ(where.port, 2);
+    } else {
+      EXPECT_EQ(s, status::kNoVideoInputs) << c.change;
+      EXPECT_EQ(ChipOf(cam), 'd') << c.change;
+      EXPECT_TRUE(Logged("InitNormal FAIL.")) << c.change;
+    }
   }
 }
 
