@@ -87,7 +87,10 @@ TEST_F(FlashIdentBench, SharedReadFallsBackByIdentifier) {
       {"5304", 17, 0, {0xEF, 0x30, 0x11}},   // extension unit
       {"5307", 17, 0, {0xEF, 0x30, 0x11}},   // no identification slot: SPI master (0x0E)
       {"5302", 64, 0, {0xBF, 0x48, 0xBF}},   // register engine: 9F and AB give FF, 90 answers
+      // Chips of these identifiers never fall back from the extension unit.
       {"5303", 64, 21, flash_id::kNotIdentified},
+      {"5304", 64, 21, flash_id::kNotIdentified},
+      {"5306", 64, 21, flash_id::kNotIdentified},
   };
   for (const Case& c : cases) {
     BenchCamera cam(c.chip, BenchPart(c.part));
