@@ -2,6 +2,8 @@
 // files for answers the table lacks, size and name lookups, and the instruction-set upload.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "camera/chip/chip_recognition.h"
 #include "camera/flash/flash_command_set.h"
 #include "camera/flash/flash_identification.h"
@@ -75,6 +77,22 @@ TEST_F(FlashIdentBench, TheRegisterEngineSelectsThePartAtTheChipsOwnLevel) {
   SetSpiChipSelectLevel(0);  // the wrong level never selects the part
   ASSERT_EQ(ReadFlashIdByRegisterEngine(cam.context, &answer, 0x9F), 0);
   EXPECT_NE(answer, (FlashIdAnswer{0xEF, 0x30, 0x11}));
+}
+
+// A part left in the middle of a byte-programming sequence ignores every instruction but the
+// next program byte and write disable; the engine's write disable reaches the part and ends it.
+TEST_F(FlashIdentBench, TheRegisterEngineEndsAnUnfinishedByteProgramBeforeIdentifying) {
+  BenchCamera cam("5302", BenchPart(64));
+  Open(cam);
+  sim::SpiFlash& part = cam.camera->Flash();
+  for (const std::vector<uint8_t>& instruction : {std::vector<uint8_t>{0x06}, {0xAF, 0x00, 0x10, 0x00, 0x5A}}) {
+    part.Select();
+    for (uint8_t b : instruction) part.Exchange(b);
+    part.Deselect();
+  }
+  FlashIdAnswer answer{};
+  ASSERT_EQ(ReadFlashIdByRegisterEngine(cam.context, &answer, 0x90), 0);
+  EXPECT_EQ(answer, (FlashIdAnswer{0xBF, 0x48, 0xBF}));
 }
 
 TEST_F(FlashIdentBench, SharedReadFallsBackByIdentifier) {
