@@ -330,6 +330,25 @@ TEST_F(CameraOpenTest, ADeviceThatFailsItsControlChecksIsSkipped) {
   }
 }
 
+// The bulk controls of one of ours: 10 and 15 both of 1024 bytes, or 15 of 4096, or else 23
+// of 4096.
+TEST_F(CameraOpenTest, TheDeviceCheckTakesAnyOfTheThreeTransferLayouts) {
+  struct Case {
+    const char* controls;
+    bool ours;
+  };
+  for (Case c : {Case{R"({"10": 1024, "15": 1024})", true}, Case{R"({"15": 4096})", true},
+                 Case{R"({"15": 1024, "23": 4096})", true}, Case{R"({"10": 1024, "15": 512, "23": 4096})", true},
+                 Case{R"({"15": 1024})", false}, Case{R"({"10": 1024, "15": 512})", false}}) {
+    Open(std::string(R"({"hostControllers": [{"ports": 1, "attached": [
+      {"port": 1, "camera": {"id": "cam", "chip": "5306", "controls": )") + c.controls +
+         R"(, "flash": {"part": "W25X05CL"}}}]}]})");
+    int count = 0;
+    m_cam_finder::Howmany_Vantrel_Camera(&count);
+    EXPECT_EQ(count, c.ours ? 1 : 0) << c.controls;
+  }
+}
+
 // A listed camera whose first open fails (here its control 2 fails once, as a camera still
 // settling may) is opened on the second try; when both fail the log says so.
 TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
