@@ -166,6 +166,7 @@ TEST_F(FlashIdentBench, ExtensionPartsUploadTheirOwnInstructions) {
   std::string text = FlashDescription("Odd erase part", "C8", "40", "16", "400000", "D7");
   text.replace(text.find("BLOCK_ERASE=D8"), 14, "BLOCK_ERASE=52");
   text.replace(text.find("PP32=00"), 7, "PP32=01");
+  text.replace(text.find("\r\nREAD=03"), 9, "\r\nREAD=13");  // never taken: reads stay 0x03
   dir_.Extension("odd.dat", text);
   BenchCamera cam("5304", UnlistedPart(0xC8, 0x40, 0x16, 0x400000));
   Open(cam);
