@@ -349,6 +349,17 @@ TEST_F(CameraOpenTest, TheDeviceCheckTakesAnyOfTheThreeTransferLayouts) {
   }
 }
 
+// The count lists a device whose identifier cannot be read, recognised as identifier 0.
+TEST_F(CameraOpenTest, TheCountListsADeviceWhoseIdentifierReadFails) {
+  Open(R"({"hostControllers": [{"ports": 1, "attached": [
+    {"port": 1, "camera": {"id": "cam", "chip": "5306", "flash": {"part": "W25X05CL"},
+     "faults": [{"selector": 3, "direction": "get", "nth": 1, "status": "fail"}]}}]}]})");
+  int count = 0;
+  ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(CameraFinderList()[0].chipCode, 'n');
+}
+
 // A listed camera whose first open fails (here its control 2 fails once, as a camera still
 // settling may) is opened on the second try; when both fail the log says so.
 TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
