@@ -360,6 +360,20 @@ TEST_F(CameraOpenTest, TheCountListsADeviceWhoseIdentifierReadFails) {
   EXPECT_EQ(CameraFinderList()[0].chipCode, 'n');
 }
 
+// With the vendor driver's own property interface the device is marked as that driver's.
+TEST_F(CameraOpenTest, TheVendorDriversPropertyMarksTheDeviceAsItsOwn) {
+  Open(R"({"hostControllers": [{"ports": 1, "attached": [
+    {"port": 1, "camera": {"id": "cam", "chip": "5306", "customProperty": true, "flash": {"part": "W25X05CL"}}}]}]})");
+  int count = 0;
+  ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+  g_log.clear();
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_TRUE(Logged("[INF] pExt->dt = VantrelAV"));
+  EXPECT_FALSE(Logged("Device is belong to UVC"));
+  EXPECT_FALSE(Logged("QueryInterface ICustomCameraProp fail"));
+}
+
 // A listed camera whose first open fails (here its control 2 fails once, as a camera still
 // settling may) is opened on the second try; when both fail the log says so.
 TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
