@@ -81,6 +81,8 @@ Status ReadFlashIdByExtensionUnit(core& context, FlashIdAnswer* answer, uint8_t 
 Status ReadFlashIdByRegisterEngine(core& context, FlashIdAnswer* answer, uint8_t command) {
   if (!CheckExt(context)) return status::kPointer;
   SpiPathRegisterEngine engine(context);
+  // Sent with the part selected, so that it takes effect: a part left inside a byte-programming
+  // sequence ignores the identification until a write disable ends it.
   if (Status s = spi::WriteDisable(engine)) return s;
   return ReadAnswer(engine, command, answer);
 }

@@ -2,7 +2,9 @@
 // what they do to the bench's flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera/flash/flash_command_set.h"
@@ -48,6 +50,25 @@ TEST_F(CoreBenchTest, BlockWriteOnCountedChipSendsCountThenDataThenErasedBytes) 
   uint8_t back[5] = {};
   ASSERT_EQ(context_.ReadFlashBlock(0x1234, 5, back), 0);
   EXPECT_EQ(std::vector<uint8_t>(back, back + 5), kFive);
+}
+
+// Which chips write a block through control 22 and which through the byte engine.
+TEST_F(CoreBenchTest, EachChipWritesBlocksThroughItsOwnPath) {
+  const std::pair<const char*, bool> chips[] = {
+      {"older-6x", false}, {"older-9x", false}, {"5301", false}, {"5302", false}, {"5303", true}, {"5304", true},
+      {"5305", false},     {"5306", true},      {"5307", true},  {"5308", true},  {"5309", true}, {"5310", true}};
+  for (const auto& [chip, throughControl22] : chips) {
+    OpenCamera(CameraJson(chip, 17));
+    EnableIsp();
+    ClearRequests();
+    ASSERT_EQ(context_.WriteFlashBlock(0x1234, 5, kFive.data()), 0) << chip;
+    const auto log = TakeRequests();
+    const bool sent22 = std::any_of(log.begin(), log.end(), [](const sim::RequestRecord& r) {
+      return r.selector == 22 && r.direction == sim::Direction::Set;
+    });
+    EXPECT_EQ(sent22, throughControl22) << chip;
+    EXPECT_TRUE(std::equal(kFive.begin(), kFive.end(), Flash().begin() + 0x1234)) << chip;
+  }
 }
 
 TEST_F(CoreBenchTest, BlockWriteOnOtherExtensionUnitChipsSendsDataFromByteZero) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -312,6 +313,50 @@ TEST_F(CameraOpenTest, ADeviceThatFailsItsControlChecksIsSkipped) {
   }
 }
 
+// The bulk controls of one of ours: 10 and 15 both of 1024 bytes, or 15 of 4096, or else 23
+// of 4096.
+TEST_F(CameraOpenTest, TheDeviceCheckTakesAnyOfTheThreeTransferLayouts) {
+  struct Case {
+    const char* controls;
+    bool ours;
+  };
+  for (Case c : {Case{R"({"10": 1024, "15": 1024})", true}, Case{R"({"15": 4096})", true},
+                 Case{R"({"15": 1024, "23": 4096})", true}, Case{R"({"10": 1024, "15": 512, "23": 4096})", true},
+                 Case{R"({"15": 1024})", false}, Case{R"({"10": 1024, "15": 512})", false}}) {
+    Open(std::string(R"({"hostControllers": [{"ports": 1, "attached": [
+      {"port": 1, "camera": {"id": "cam", "chip": "5306", "controls": )") + c.controls +
+         R"(, "flash": {"part": "W25X05CL"}}}]}]})");
+    int count = 0;
+    m_cam_finder::Howmany_Vantrel_Camera(&count);
+    EXPECT_EQ(count, c.ours ? 1 : 0) << c.controls;
+  }
+}
+
+// The count lists a device whose identifier cannot be read, recognised as identifier 0.
+TEST_F(CameraOpenTest, TheCountListsADeviceWhoseIdentifierReadFails) {
+  Open(R"({"hostControllers": [{"ports": 1, "attached": [
+    {"port": 1, "camera": {"id": "cam", "chip": "5306", "flash": {"part": "W25X05CL"},
+     "faults": [{"selector": 3, "direction": "get", "nth": 1, "status": "fail"}]}}]}]})");
+  int count = 0;
+  ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(CameraFinderList()[0].chipCode, 'n');
+}
+
+// With the vendor driver's own property interface the device is marked as that driver's.
+TEST_F(CameraOpenTest, TheVendorDriversPropertyMarksTheDeviceAsItsOwn) {
+  Open(R"({"hostControllers": [{"ports": 1, "attached": [
+    {"port": 1, "camera": {"id": "cam", "chip": "5306", "customProperty": true, "flash": {"part": "W25X05CL"}}}]}]})");
+  int count = 0;
+  ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+  g_log.clear();
+  camera cam;
+  ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  EXPECT_TRUE(Logged("[INF] pExt->dt = VantrelAV"));
+  EXPECT_FALSE(Logged("Device is belong to UVC"));
+  EXPECT_FALSE(Logged("QueryInterface ICustomCameraProp fail"));
+}
+
 // A listed camera whose first open fails (here its control 2 fails once, as a camera still
 // settling may) is opened on the second try; when both fail the log says so.
 TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
@@ -336,6 +381,50 @@ TEST_F(CameraOpenTest, AListedCameraIsOpenedOnceMoreAfterAFailedOpen) {
     EXPECT_EQ(log_.Count("[ERR]   Verification device fail\r\n"), static_cast<size_t>(c.failures));
     EXPECT_EQ(log_.Count("[DBG] InitNormal FAIL.\r\n"), c.opened ? 0u : 1u);
     EXPECT_EQ(log_.Count("[INF]   Done, initial functions\r\n"), c.opened ? 1u : 0u);
+  }
+}
+
+// A listed camera that came back under another device path is the one on its hub, port and
+// interface; a camera at another place is never opened in its stead.
+TEST_F(CameraOpenTest, AListedCameraUnderANewPathIsFoundByItsHubPortAndInterface) {
+  struct Case {
+    const char* change;
+    std::function<void(CameraEntry&)> edit;  // on top of the stale path
+    bool opened;
+  };
+  const Case cases[] = {
+      {"path only", [](CameraEntry&) {}, true},
+      {"port", [](CameraEntry& e) { e.location.port = 3; }, false},
+      {"interface", [](CameraEntry& e) { e.location.MI = 1; }, false},
+      {"hub", [](CameraEntry& e) { e.location.hubId[0] = 'X'; }, false},
+  };
+  for (const Case& c : cases) {
+    // Two cameras of one chip on one hub: only the place tells them apart.
+    Open(R"({"hostControllers": [{"ports": 3, "attached": [
+      {"port": 1, "camera": {"id": "left", "chip": "5306", "flash": {"part": "W25X05CL"}}},
+      {"port": 2, "camera": {"id": "right", "chip": "5306", "flash": {"part": "W25X05CL"}}}]}]})");
+    int count = 0;
+    ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
+    ASSERT_EQ(count, 2);
+    CameraEntry& listed = CameraFinderList()[1];
+    ASSERT_EQ(listed.location.port, 2);
+    std::snprintf(listed.devicePath, sizeof listed.devicePath, "%s", "\\\\?\\usb#vid_0c45&pid_6368&mi_00#7&77&0#stale");
+    c.edit(listed);
+    g_log.clear();
+    camera cam;
+    const Status s = cam.VantrelCam_Init_IC('e', 1);
+    EXPECT_TRUE(Logged("  Finding  port ")) << c.change;
+    EXPECT_TRUE(Logged("Not match port 1 @ ")) << c.change;
+    if (c.opened) {
+      ASSERT_EQ(s, 0) << c.change;
+      DeviceLocation where;
+      ASSERT_EQ(cam.Get_information_OS(&where), 0);
+      EXPECT_EQ(where.port, 2);
+    } else {
+      EXPECT_EQ(s, status::kNoVideoInputs) << c.change;
+      EXPECT_EQ(ChipOf(cam), 'd') << c.change;
+      EXPECT_TRUE(Logged("InitNormal FAIL.")) << c.change;
+    }
   }
 }
 

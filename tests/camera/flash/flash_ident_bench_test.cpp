@@ -2,6 +2,8 @@
 // files for answers the table lacks, size and name lookups, and the instruction-set upload.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "camera/chip/chip_recognition.h"
 #include "camera/flash/flash_command_set.h"
 #include "camera/flash/flash_identification.h"
@@ -77,6 +79,22 @@ TEST_F(FlashIdentBench, TheRegisterEngineSelectsThePartAtTheChipsOwnLevel) {
   EXPECT_NE(answer, (FlashIdAnswer{0xEF, 0x30, 0x11}));
 }
 
+// A part left in the middle of a byte-programming sequence ignores every instruction but the
+// next program byte and write disable; the engine's write disable reaches the part and ends it.
+TEST_F(FlashIdentBench, TheRegisterEngineEndsAnUnfinishedByteProgramBeforeIdentifying) {
+  BenchCamera cam("5302", BenchPart(64));
+  Open(cam);
+  sim::SpiFlash& part = cam.camera->Flash();
+  for (const std::vector<uint8_t>& instruction : {std::vector<uint8_t>{0x06}, {0xAF, 0x00, 0x10, 0x00, 0x5A}}) {
+    part.Select();
+    for (uint8_t b : instruction) part.Exchange(b);
+    part.Deselect();
+  }
+  FlashIdAnswer answer{};
+  ASSERT_EQ(ReadFlashIdByRegisterEngine(cam.context, &answer, 0x90), 0);
+  EXPECT_EQ(answer, (FlashIdAnswer{0xBF, 0x48, 0xBF}));
+}
+
 TEST_F(FlashIdentBench, SharedReadFallsBackByIdentifier) {
   struct Case {
     const char* chip;
@@ -87,7 +105,10 @@ TEST_F(FlashIdentBench, SharedReadFallsBackByIdentifier) {
       {"5304", 17, 0, {0xEF, 0x30, 0x11}},   // extension unit
       {"5307", 17, 0, {0xEF, 0x30, 0x11}},   // no identification slot: SPI master (0x0E)
       {"5302", 64, 0, {0xBF, 0x48, 0xBF}},   // register engine: 9F and AB give FF, 90 answers
+      // Chips of these identifiers never fall back from the extension unit.
       {"5303", 64, 21, flash_id::kNotIdentified},
+      {"5304", 64, 21, flash_id::kNotIdentified},
+      {"5306", 64, 21, flash_id::kNotIdentified},
   };
   for (const Case& c : cases) {
     BenchCamera cam(c.chip, BenchPart(c.part));
@@ -145,6 +166,7 @@ TEST_F(FlashIdentBench, ExtensionPartsUploadTheirOwnInstructions) {
   std::string text = FlashDescription("Odd erase part", "C8", "40", "16", "400000", "D7");
   text.replace(text.find("BLOCK_ERASE=D8"), 14, "BLOCK_ERASE=52");
   text.replace(text.find("PP32=00"), 7, "PP32=01");
+  text.replace(text.find("\r\nREAD=03"), 9, "\r\nREAD=13");  // never taken: reads stay 0x03
   dir_.Extension("odd.dat", text);
   BenchCamera cam("5304", UnlistedPart(0xC8, 0x40, 0x16, 0x400000));
   Open(cam);

@@ -2,11 +2,13 @@
 // bounded status poll. Identification through it is tested with the library's readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "camera/chip/isp_registers.h"
 #include "support/core_bench_fixture.h"
+#include "support/flash_ident_bench.h"
 #include "platform/os/clock.h"
 
 namespace zarvex::test {
@@ -57,6 +59,31 @@ TEST_F(CoreBenchTest, PageProgramThroughTheEngineReadsBackAndLeavesTheEngineOff)
   ASSERT_FALSE(writes.empty());
   EXPECT_EQ(writes.back(), (std::pair<uint16_t, uint8_t>{0x2020, 0}));
   EXPECT_TRUE(std::equal(record.data.begin(), record.data.end(), Flash().begin() + 0x2010));
+}
+
+// A busy part ignores every instruction but the status read, so the engine waits for each
+// status write and page program to end before it sends the next instruction.
+TEST(SpiRegisterEngine, ASlowPartFinishesEachWriteBeforeTheNextInstruction) {
+  testing::BenchCamera cam("5302", testing::BenchPart(17));
+  ASSERT_TRUE(cam.bound);
+  SetSpiChipSelectLevel(cam.Preset().chipSelectLevel);
+  // A slow part on a fast bus: its writes outlast the requests that follow them.
+  cam.time.timing.requestMicros = 125;
+  cam.time.timing.statusWriteMicros = 15000;
+  cam.time.timing.pageProgramMicros = 5000;
+  cam.camera->Flash().SetStatus(0x1C);
+  ASSERT_EQ(cam.context.SpiWriteStatus(0x00, 0), 0);
+  SpiPageRecord pages[2];
+  for (uint8_t p = 0; p < 2; ++p) {
+    pages[p].address = {0x00, 0x20, static_cast<uint8_t>(0x20 * p)};
+    for (uint8_t i = 0; i < 32; ++i) pages[p].data[i] = static_cast<uint8_t>(0x40 * p + i);
+    pages[p].count = 32;
+    ASSERT_EQ(cam.context.SpiPageProgram(pages[p]), 0);
+  }
+  const std::vector<uint8_t>& flash = cam.camera->Flash().Memory();
+  EXPECT_EQ(cam.camera->Flash().Status(), 0x00);
+  EXPECT_TRUE(std::equal(pages[0].data.begin(), pages[0].data.end(), flash.begin() + 0x2000));
+  EXPECT_TRUE(std::equal(pages[1].data.begin(), pages[1].data.end(), flash.begin() + 0x2020));
 }
 
 // A flash whose write-in-progress bit never clears (every register reads 0x01).
