@@ -15,7 +15,7 @@ struct WholeFile {
   Outcome outcome = Outcome::kCannotOpen;
   std::string bytes;  // the contents when read
   int errorNumber = 0;  // the system's error of a failed open or read, else 0
-  std::string error;    // "PATH: what happened", in the system's own words where it has them
+  std::string reason;   // what happened, in the system's own words where it has them
 
   bool ok() const { return outcome == Outcome::kRead; }
 };

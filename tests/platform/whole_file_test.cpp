@@ -28,7 +28,7 @@ TEST(WholeFile, ReadsARegularFileUpToTheLimitAndRefusesEverythingElseBeforeReadi
     std::string path;
     uint64_t limit;
     Outcome outcome;
-    std::string error;  // the end of the message after "PATH: "
+    std::string reason;
   } cases[] = {
       {dir.Write("small.json", "{}"), kWholeFileLimit, Outcome::kRead, ""},
       {dir.Write("empty", ""), kWholeFileLimit, Outcome::kRead, ""},
@@ -45,10 +45,10 @@ TEST(WholeFile, ReadsARegularFileUpToTheLimitAndRefusesEverythingElseBeforeReadi
     const WholeFile f = ReadWholeFile(c.path, c.limit);
     EXPECT_EQ(f.outcome, c.outcome) << c.path;
     if (c.outcome == Outcome::kRead) {
-      EXPECT_TRUE(f.error.empty()) << c.path;
+      EXPECT_TRUE(f.reason.empty()) << c.path;
       EXPECT_EQ(f.bytes.size(), std::filesystem::file_size(c.path)) << c.path;
     } else {
-      EXPECT_EQ(f.error, c.path + ": " + c.error);
+      EXPECT_EQ(f.reason, c.error) << c.path;
       EXPECT_TRUE(f.bytes.empty()) << c.path;
     }
   }
