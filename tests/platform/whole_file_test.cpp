@@ -48,7 +48,7 @@ TEST(WholeFile, ReadsARegularFileUpToTheLimitAndRefusesEverythingElseBeforeReadi
       EXPECT_TRUE(f.reason.empty()) << c.path;
       EXPECT_EQ(f.bytes.size(), std::filesystem::file_size(c.path)) << c.path;
     } else {
-      EXPECT_EQ(f.reason, c.error) << c.path;
+      EXPECT_EQ(f.reason, c.reason) << c.path;
       EXPECT_TRUE(f.bytes.empty()) << c.path;
     }
   }
