@@ -9,23 +9,22 @@
 #include "backends/bench/install.h"
 #include "platform/capture.h"
 #include "platform/ks_node_request.h"
-#include "sim/scratch.h"
+#include "perf/scratch_bench.h"
 
 namespace {
 
 using namespace zarvex;
 
 struct Rig {
-  std::unique_ptr<platform::bench::BenchServices> owner;
+  perf::ScratchBench scratch{
+      R"({"hostControllers": [{"attached": [{"port": 1, "camera": {"id": "p", "chip": "5306", "flash": {"part": "GD25Q16C"}}}]}]})"};
+  std::unique_ptr<platform::bench::BenchServices> owner;  // goes before its scratch folder
   std::shared_ptr<platform::KsControl> control;
   platform::KsNodeRequest request;
 
   Rig() {
     std::string error;
-    const std::string path = sim::WriteBenchToScratch(
-        R"({"hostControllers": [{"attached": [{"port": 1, "camera": {"id": "p", "chip": "5306", "flash": {"part": "GD25Q16C"}}}]}]})",
-        &error);
-    owner = platform::bench::Open(path, &error);
+    owner = platform::bench::Open(scratch.Path(), &error);
     std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
     platform::GetServices().capture->EnumerateVideoInputs(&inputs);
     std::shared_ptr<platform::CaptureFilter> filter;

@@ -18,7 +18,7 @@
 #include "camera/link/ext_node.h"
 #include "backends/bench/install.h"
 #include "platform/os/clock.h"
-#include "sim/scratch.h"
+#include "perf/scratch_bench.h"
 
 namespace {
 
@@ -54,13 +54,11 @@ int main() {
 
   static platform::VirtualClock clock;
   platform::SetClock(&clock);
+  const perf::ScratchBench scratch(R"({"hostControllers": [{"attached": [{"port": 1, "camera": )"
+                                   R"({"id": "perf", "chip": "5306", "flash": {"part": 30}}}]}]})");
+  if (scratch.Path().empty()) return Fail(scratch.Error());
   std::string error;
-  const std::string path = sim::WriteBenchToScratch(
-      R"({"hostControllers": [{"attached": [{"port": 1, "camera": )"
-      R"({"id": "perf", "chip": "5306", "flash": {"part": 30}}}]}]})",
-      &error);
-  if (path.empty()) return Fail(error);
-  auto bench = platform::bench::Open(path, &error);
+  auto bench = platform::bench::Open(scratch.Path(), &error);
   if (!bench) return Fail(error);
 
   std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;

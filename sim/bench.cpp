@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/os/clock.h"
+#include "platform/os/whole_file.h"
 #include "sim/usb_identity.h"
 
 namespace zarvex::sim {
@@ -20,15 +20,6 @@ namespace {
 uint64_t SteadyMicros() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-
-bool ReadFile(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *out = s.str();
-  return true;
 }
 
 // Written beside the target and renamed over it, so a crash never leaves half a flash.
@@ -56,11 +47,13 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& da
 }  // namespace
 
 std::unique_ptr<Bench> Bench::Open(const std::string& path, std::string* error) {
-  std::string text;
-  if (!ReadFile(path, &text)) {
-    *error = path + ": cannot read the bench file";
+  // A device, a pipe or a huge file is refused before it is read.
+  platform::WholeFile file = platform::ReadWholeFile(path);
+  if (!file.ok()) {
+    *error = path + ": cannot read the bench file: " + file.reason;
     return nullptr;
   }
+  const std::string text = std::move(file.bytes);
   std::filesystem::path p(path);
   const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
   BenchDescription d;
@@ -99,19 +92,26 @@ bool Bench::Build(const BenchDescription& d, std::string* error) {
   // Flash contents from the files beside the bench file.
   for (auto& cam : cameras_) {
     const CameraConfig& c = cam->Config();
-    std::string bytes;
     // The status register as the host last wrote it, when it did.
-    if (ReadFile(c.flashFile + ".status", &bytes) && bytes.size() == 2)
-      cam->Flash().SetStatus(static_cast<uint8_t>(bytes[0]), static_cast<uint8_t>(bytes[1]));
-    std::error_code ec;
-    if (!std::filesystem::exists(c.flashFile, ec)) continue;
-    if (!ReadFile(c.flashFile, &bytes)) {
-      *error = c.flashFile + ": cannot read the flash file of camera \"" + c.id + "\"";
+    const platform::WholeFile status = platform::ReadWholeFile(c.flashFile + ".status", 2);
+    if (status.ok() && status.bytes.size() == 2)
+      cam->Flash().SetStatus(static_cast<uint8_t>(status.bytes[0]), static_cast<uint8_t>(status.bytes[1]));
+    // A flash file is never larger than the part it holds.
+    const platform::WholeFile file = platform::ReadWholeFile(c.flashFile, c.flash.size);
+    if (file.outcome == platform::WholeFile::Outcome::kMissing) continue;
+    const std::string& bytes = file.bytes;
+    const std::string partText = "camera \"" + c.id + "\" has a " + c.flash.name + " of " + std::to_string(c.flash.size) +
+                                 " bytes; not loaded (fix the part or remove the file)";
+    if (file.outcome == platform::WholeFile::Outcome::kTooLarge) {
+      *error = c.flashFile + ": holds more bytes but " + partText;
+      return false;
+    }
+    if (!file.ok()) {
+      *error = c.flashFile + ": cannot read the flash file of camera \"" + c.id + "\": " + file.reason;
       return false;
     }
     if (bytes.size() != c.flash.size) {
-      *error = c.flashFile + ": holds " + std::to_string(bytes.size()) + " bytes but camera \"" + c.id + "\" has a " +
-               c.flash.name + " of " + std::to_string(c.flash.size) + " bytes; not loaded (fix the part or remove the file)";
+      *error = c.flashFile + ": holds " + std::to_string(bytes.size()) + " bytes but " + partText;
       return false;
     }
     std::copy(bytes.begin(), bytes.end(), cam->Flash().Memory().begin());

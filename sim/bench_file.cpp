@@ -58,6 +58,35 @@ std::string Text(const json& j, const std::string& field) {
   return j.get<std::string>();
 }
 
+// Bench files are UTF-8 (the JSON reader has checked that); device texts are single-byte
+// Latin-1, one byte per character, so a character beyond U+00FF has no place in them.
+std::string Latin1Text(const json& j, const std::string& field) {
+  const std::string utf8 = Text(j, field);
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    if (code > 0xFF) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+      throw FieldError(field, std::string("character ") + name + " is outside Latin-1");
+    }
+    out.push_back(static_cast<char>(code));
+    i += length;
+  }
+  return out;
+}
+
+// A string descriptor carries at most 126 UTF-16 characters in its 254 bytes of text.
+std::string UsbStringText(const json& j, const std::string& field) {
+  std::string text = Latin1Text(j, field);
+  if (text.size() > 126)
+    throw FieldError(field, std::to_string(text.size()) + " characters, more than the 126 a USB string descriptor carries");
+  return text;
+}
+
 bool Flag(const json& j, const std::string& field) {
   if (!j.is_boolean()) throw FieldError(field, "expected true or false");
   return j.get<bool>();
@@ -161,7 +190,7 @@ void ParseFlash(const json& j, const std::string& path, CameraConfig* cam, const
     throw FieldError(Join(path, "part"), "unknown flash part \"" + partText + "\"");
   }
   FlashPartInfo& f = cam->flash;
-  if (j.contains("name")) f.name = Text(j["name"], Join(path, "name"));
+  if (j.contains("name")) f.name = Latin1Text(j["name"], Join(path, "name"));
   if (j.contains("size")) {
     f.size = static_cast<uint32_t>(Number(j["size"], Join(path, "size"), 0x4000000));
     if (f.size < 0x1000 || (f.size & (f.size - 1))) throw FieldError(Join(path, "size"), "a power of two from 4096 on");
@@ -245,7 +274,7 @@ void ParseFaults(const json& j, const std::string& path, CameraConfig* cam) {
 void ParseIdentity(const json& j, const std::string& path, IdentityOverrides* id) {
   Object(j, path, {"devicePath", "instanceId", "parentInstanceId", "hardwareId", "locationText", "friendlyName", "busAddress"});
   auto text = [&](const char* key, std::optional<std::string>* out) {
-    if (j.contains(key)) *out = Text(j[key], Join(path, key));
+    if (j.contains(key)) *out = Latin1Text(j[key], Join(path, key));
   };
   text("devicePath", &id->devicePath);
   text("instanceId", &id->instanceId);
@@ -265,6 +294,7 @@ CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
   cam.id = Text(j["id"], Join(path, "id"));
   if (cam.id.empty() || cam.id.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") != std::string::npos)
     throw FieldError(Join(path, "id"), "use letters, digits, '-' and '_' only");
+  if (cam.id.size() > 126) throw FieldError(Join(path, "id"), "more than 126 characters (it is the serial unless one is given)");
   if (!ctx.ids.insert(cam.id).second) throw FieldError(Join(path, "id"), "\"" + cam.id + "\" is used twice");
   if (!j.contains("chip")) throw FieldError(Join(path, "chip"), "missing");
   const std::string chip = Text(j["chip"], Join(path, "chip"));
@@ -281,9 +311,9 @@ CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
   if (j.contains("pid")) cam.pid = static_cast<uint16_t>(Number(j["pid"], Join(path, "pid"), 0xFFFF));
   if (j.contains("bcdDevice")) cam.bcdDevice = static_cast<uint16_t>(Number(j["bcdDevice"], Join(path, "bcdDevice"), 0xFFFF));
   if (j.contains("interface")) cam.interfaceNumber = static_cast<uint8_t>(Number(j["interface"], Join(path, "interface"), 255));
-  if (j.contains("manufacturer")) cam.manufacturer = Text(j["manufacturer"], Join(path, "manufacturer"));
-  if (j.contains("product")) cam.product = Text(j["product"], Join(path, "product"));
-  if (j.contains("serial")) cam.serial = Text(j["serial"], Join(path, "serial"));
+  if (j.contains("manufacturer")) cam.manufacturer = UsbStringText(j["manufacturer"], Join(path, "manufacturer"));
+  if (j.contains("product")) cam.product = UsbStringText(j["product"], Join(path, "product"));
+  if (j.contains("serial")) cam.serial = UsbStringText(j["serial"], Join(path, "serial"));
 
   platform::Guid vendor = kFirstVendorGuid;
   if (j.contains("xuGuid")) {
@@ -346,9 +376,10 @@ CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
   return cam;
 }
 
-HubDescription ParseHub(const json& j, const std::string& path, Context& ctx, int depth) {
+// `tier` 0 is a host controller's root hub; USB allows five external hub tiers below it.
+HubDescription ParseHub(const json& j, const std::string& path, Context& ctx, int tier) {
   Object(j, path, {"ports", "vid", "pid", "attached"});
-  if (depth > 6) throw FieldError(path, "hubs nest deeper than USB allows");
+  if (tier > 5) throw FieldError(path, "a sixth tier of external hubs; USB allows five");
   HubDescription hub;
   if (j.contains("ports")) hub.ports = static_cast<uint32_t>(Number(j["ports"], Join(path, "ports"), 127));
   if (hub.ports == 0) throw FieldError(Join(path, "ports"), "a hub has at least one port");
@@ -369,7 +400,7 @@ HubDescription ParseHub(const json& j, const std::string& path, Context& ctx, in
     if (!used.insert(port.port).second) throw FieldError(Join(pp, "port"), "port " + std::to_string(port.port) + " is taken");
     if (slot.contains("camera") == slot.contains("hub")) throw FieldError(pp, "needs exactly one of \"camera\" and \"hub\"");
     if (slot.contains("camera")) port.camera = ParseCamera(slot["camera"], Join(pp, "camera"), ctx);
-    else port.hub.push_back(ParseHub(slot["hub"], Join(pp, "hub"), ctx, depth + 1));
+    else port.hub.push_back(ParseHub(slot["hub"], Join(pp, "hub"), ctx, tier + 1));
     hub.attached.push_back(std::move(port));
   }
   return hub;
@@ -428,8 +459,8 @@ bool ParseBenchText(const std::string& text, const std::string& fileLabel, const
         Object(list[i], p, {"devicePath", "friendlyName"});
         OtherCaptureDevice o;
         if (!list[i].contains("devicePath")) throw FieldError(Join(p, "devicePath"), "missing");
-        o.devicePath = Text(list[i]["devicePath"], Join(p, "devicePath"));
-        o.friendlyName = list[i].contains("friendlyName") ? Text(list[i]["friendlyName"], Join(p, "friendlyName")) : "Virtual Camera";
+        o.devicePath = Latin1Text(list[i]["devicePath"], Join(p, "devicePath"));
+        o.friendlyName = list[i].contains("friendlyName") ? Latin1Text(list[i]["friendlyName"], Join(p, "friendlyName")) : "Virtual Camera";
         d.otherDevices.push_back(o);
       }
     }

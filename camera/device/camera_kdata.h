@@ -14,7 +14,8 @@ class camera::kData : public CoreInterface {
  public:
   kData() = default;
   // Destroys the trace-log instance (the next statement re-creates it and re-reads the
-  // settings), then the transport objects, the cores and the context.
+  // settings), then the transport objects, the cores and the context; the extension lists
+  // of the cores and of this record go with them, and so do the deciphered copies they list.
   ~kData() override;
 
   // Recognises the chip from its IC identifier (register 0x20FF) and USB identity.

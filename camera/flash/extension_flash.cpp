@@ -1,15 +1,10 @@
 #include "camera/flash/extension_flash.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "camera/flash/extension_cipher.h"
@@ -17,6 +12,7 @@
 #include "camera/base/trace_log.h"
 #include "platform/os/paths.h"
 #include "platform/os/profile.h"
+#include "platform/os/whole_file.h"
 
 namespace zarvex {
 namespace {
@@ -56,41 +52,16 @@ void SetNotIdentified(ExtensionFlashRecord& record) {
   record.deviceId = flash_id::kNotIdentified[2];
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return std::nullopt;
-  if (size > kExtensionFileLimit) return std::vector<uint8_t>{};  // judged below as not a description
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::optional<std::vector<uint8_t>> ReadExtensionFile(const fs::path& path) {
+  const platform::WholeFile f = platform::ReadWholeFile(path.string(), kExtensionFileLimit);
+  if (f.outcome == platform::WholeFile::Outcome::kTooLarge) return std::vector<uint8_t>{};  // judged below as damaged
+  if (!f.ok()) return std::nullopt;
+  return std::vector<uint8_t>(f.bytes.begin(), f.bytes.end());
 }
 
 std::vector<uint8_t> WithoutTrailingZeros(std::vector<uint8_t> bytes) {
   while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
   return bytes;
-}
-
-// Writes the deciphered text beside the other temporary files. It goes through a fresh file
-// that is then renamed over the target, so a link planted under the target name is replaced,
-// never written through.
-bool WriteCopy(const std::string& target, const std::vector<uint8_t>& text) {
-  std::string scratch = target + ".XXXXXX";
-  const int fd = ::mkstemp(scratch.data());
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool closed = ::close(fd) == 0;  // closed whether or not the write went through
-  const bool written = done == text.size() && closed;
-  if (!written || std::rename(scratch.c_str(), target.c_str()) != 0) {
-    std::remove(scratch.c_str());
-    return false;
-  }
-  return true;
 }
 
 bool ContainsNoCase(std::string text, const char* what) {
@@ -162,7 +133,7 @@ Status GetListAndDecrypt(ExtensionList& list) {
   std::sort(files.begin(), files.end());
 
   for (const fs::path& path : files) {
-    const auto raw = ReadWholeFile(path);
+    const auto raw = ReadExtensionFile(path);
     if (!raw) continue;  // cannot be opened: skipped
     if (IsExtensionDescriptionText(*raw)) {  // plain INI text is used where it lies
       list.push_back(path.string());
@@ -175,8 +146,10 @@ Status GetListAndDecrypt(ExtensionList& list) {
       LOG_WRN("Extension file %s is damaged, skipped\r\n", path.filename().string().c_str());
       continue;
     }
-    const std::string copy = platform::TempDirectory() + path.stem().string() + path.extension().string();
-    if (WriteCopy(copy, WithoutTrailingZeros(std::move(*opened)))) list.push_back(copy);
+    if (!list.copies_) list.copies_ = ExtensionCopyFolder::Create();
+    if (!list.copies_) continue;  // no private place for it: never written where others can read
+    const std::string copy = list.copies_->Write(path.filename().string(), WithoutTrailingZeros(std::move(*opened)));
+    if (!copy.empty()) list.push_back(copy);
   }
   return status::kOk;
 }

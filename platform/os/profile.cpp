@@ -6,8 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
+
+#include "platform/os/whole_file.h"
 
 namespace zarvex::platform {
 namespace {
@@ -17,12 +18,12 @@ struct Line {
   std::string ending;  // "\r\n", "\n" or "" (last line without one)
 };
 
+// These functions have the system's semantics and no error channel: a file that is not a
+// regular file, or is larger than the whole-file bound, reads as a missing file.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  WholeFile f = ReadWholeFile(path);
+  if (!f.ok()) return std::nullopt;
+  return std::move(f.bytes);
 }
 
 std::vector<Line> SplitLines(const std::string& data) {
@@ -36,12 +37,12 @@ std::vector<Line> SplitLines(const std::string& data) {
       pos = data.size();
     } else {
       line.text = data.substr(pos, nl - pos);
-      line.ending = "\n";
+      line.ending.push_back('\n');
       pos = nl + 1;
     }
     if (!line.text.empty() && line.text.back() == '\r') {
       line.text.pop_back();
-      line.ending = "\r" + line.ending;
+      line.ending.insert(line.ending.begin(), '\r');
     }
     lines.push_back(std::move(line));
   }
@@ -157,7 +158,10 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& path) {
-  std::string data = ReadFile(path).value_or("");
+  // Only a missing file starts empty: one that exists but cannot be read is never replaced.
+  WholeFile existing = ReadWholeFile(path);
+  if (!existing.ok() && existing.outcome != WholeFile::Outcome::kMissing) return false;
+  const std::string data = std::move(existing.bytes);
   auto lines = SplitLines(data);
   std::string eol = data.find("\r\n") != std::string::npos || data.empty() ? "\r\n" : "\n";
   if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = eol;

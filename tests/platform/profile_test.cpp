@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/os/profile.h"
+#include "platform/os/whole_file.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex::platform {
@@ -83,6 +86,21 @@ TEST(ProfileWrite, CreatesTheFileAndFailsWhereItCannotWrite) {
   ASSERT_TRUE(WritePrivateProfileString("A", "B", "C", dir.File("new.ini")));
   EXPECT_EQ(dir.Read("new.ini"), "[A]\r\nB=C\r\n");
   EXPECT_FALSE(WritePrivateProfileString("A", "B", "C", dir.File("no/such/dir/x.ini")));
+}
+
+// The profile functions have no error channel: a settings file that is too large or not a
+// regular file reads as missing, and a write never replaces a file it could not read.
+TEST(ProfileFiles, AnOversizedOrNonRegularFileReadsAsMissingAndIsNotRewritten) {
+  testing::ScratchDir dir;
+  const std::string huge = dir.Write("setting.ini", "[SETTING]\nLogLevel=5\n");
+  std::filesystem::resize_file(huge, kWholeFileLimit + 1);
+  for (const std::string& path : {huge, std::string("/dev/null"), dir.path().string()}) {
+    EXPECT_EQ(GetPrivateProfileInt("SETTING", "LogLevel", 77, path), 77) << path;
+    EXPECT_EQ(GetPrivateProfileString("SETTING", "LogLevel", "none", path), "none") << path;
+  }
+  EXPECT_FALSE(WritePrivateProfileString("SETTING", "LogLevel", "6", huge));
+  EXPECT_EQ(std::filesystem::file_size(huge), kWholeFileLimit + 1);
+  EXPECT_EQ(dir.Read("setting.ini").substr(0, 21), "[SETTING]\nLogLevel=5\n");
 }
 
 }  // namespace

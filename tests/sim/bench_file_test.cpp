@@ -1,5 +1,5 @@
-// Bench files: errors that name the file and the field, flash files of the wrong size, and
-// flash contents that survive closing and reopening the bench.
+// Bench files: errors that name the file and the field, texts, files that are not read, flash
+// files of the wrong size, and flash contents that survive closing and reopening the bench.
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -8,12 +8,14 @@
 
 #include "support/bench_fixture.h"
 #include "platform/os/clock.h"
+#include "platform/os/whole_file.h"
+#include "sim/usb_descriptors.h"
 
 namespace zarvex::test {
 namespace {
 
 struct BadBench {
-  const char* json;
+  std::string json;
   const char* field;  // text the message must hold after the file name
 };
 
@@ -50,7 +52,62 @@ INSTANTIATE_TEST_SUITE_P(
         BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "vid": "0x1G", "flash": {"part": "W25X10CL"}})"),
                  "camera.vid: not a number"},
         BadBench{R"({"hostControllers": [{"attached": [{"port": 9, "hub": {}}]}]})",
-                 "hostControllers[0].attached[0].port: no port 9 on a hub of 4"}));
+                 "hostControllers[0].attached[0].port: no port 9 on a hub of 4"},
+        // Texts are UTF-8 and device texts Latin-1: a wider character is refused, not split.
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "product": "Cam\u00e9ra \u2603", "flash": {"part": "W25X10CL"}})"),
+                 "camera.product: character U+2603 is outside Latin-1"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "identity": {"friendlyName": "Line \u20ac"},
+                                      "flash": {"part": "W25X10CL"}})"),
+                 "camera.identity.friendlyName: character U+20AC is outside Latin-1"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": "custom", "name": "\ud83d\ude00"}})"),
+                 "camera.flash.name: character U+1F600 is outside Latin-1"},
+        // A string descriptor holds 126 characters: one more is refused, not cut.
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "serial": ")" + std::string(127, 'S') +
+                                  R"(", "flash": {"part": "W25X10CL"}})"),
+                 "camera.serial: 127 characters, more than the 126 a USB string descriptor carries"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": ")" + std::string(127, 'i') + R"(", "chip": "5303", "flash": {"part": "W25X10CL"}})"),
+                 "camera.id: more than 126 characters"},
+        // Five external hub tiers below the root hub, as USB allows, and no sixth.
+        BadBench{R"({"hostControllers": [{"attached": [{"port": 1, "hub": {"attached": [{"port": 1, "hub": {"attached": [
+                   {"port": 1, "hub": {"attached": [{"port": 1, "hub": {"attached": [{"port": 1, "hub": {"attached": [
+                   {"port": 1, "hub": {}}]}}]}}]}}]}}]}}]}]})",
+                 "attached[0].hub.attached[0].hub: a sixth tier of external hubs; USB allows five"}));
+
+TEST_F(BenchTest, TextsAreLatin1CharacterForCharacterUpToTheDescriptorLimit) {
+  OpenBench(R"({"hostControllers": [{"attached": [{"port": 1, "hub": {"attached": [{"port": 1, "hub": {"attached": [
+              {"port": 1, "hub": {"attached": [{"port": 1, "hub": {"attached": [{"port": 1, "hub": {"attached": [
+              {"port": 2, "camera": {"id": "a", "chip": "5303", "product": "Cam\u00e9ra \u00bd", "serial": ")" +
+            std::string(126, 'S') + R"(", "flash": {"part": "W25X10CL"}}}]}}]}}]}}]}}]}}]}]})");
+  EXPECT_EQ(Bench().Config(0).product, "Cam\xE9ra \xBD");
+  std::vector<uint8_t> descriptor;
+  ASSERT_TRUE(sim::CameraStringDescriptor(Bench().Config(0), 2, &descriptor));
+  EXPECT_EQ(descriptor, (std::vector<uint8_t>{18, 3, 'C', 0, 'a', 0, 'm', 0, 0xE9, 0, 'r', 0, 'a', 0, ' ', 0, 0xBD, 0}));
+  ASSERT_TRUE(sim::CameraStringDescriptor(Bench().Config(0), 3, &descriptor));
+  EXPECT_EQ(descriptor.size(), 254u);
+  EXPECT_EQ(descriptor[0], 254);
+}
+
+// A device, a pipe or a huge file is refused by name before it is read.
+TEST(BenchFileReading, OnlyARegularFileOfAtMost16MiBIsRead) {
+  std::string error;
+  const std::string huge = sim::WriteBenchToScratch("{\"comment\": \"", &error);
+  ASSERT_FALSE(huge.empty()) << error;
+  std::filesystem::resize_file(huge, platform::kWholeFileLimit + 1);
+  const std::string folder = std::filesystem::path(huge).parent_path().string();
+  struct Case {
+    std::string path, reason;
+  } cases[] = {
+      {huge, "larger than 16 MiB"},
+      {"/dev/null", "not a regular file"},
+      {folder, "Is a directory"},
+      {folder + "/absent.json", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::bench::Open(c.path, &error), nullptr) << c.path;
+    EXPECT_EQ(error, c.path + ": cannot read the bench file: " + c.reason);
+  }
+  std::filesystem::remove_all(folder);
+}
 
 TEST_F(BenchTest, NumberTextsAreDecimalUnlessMarkedHexadecimal) {
   OpenBench(OneCameraBench(R"({"id": "a", "chip": "5303", "bcdDevice": "0412", "pid": "0x0412",
@@ -99,6 +156,25 @@ TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
   EXPECT_EQ(platform::bench::Open(BenchPath(), &error), nullptr);
   EXPECT_EQ(error.rfind(flashFile_ + ": holds 32768 bytes", 0), 0u) << error;
   EXPECT_EQ(std::filesystem::file_size(flashFile_), 0x8000u) << "never truncated or rewritten";
+
+  // A flash file larger than the part, or one that is no file at all, is never read.
+  std::filesystem::resize_file(flashFile_, 0x10001);
+  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
+  EXPECT_EQ(error.rfind(flashFile_ + ": holds more bytes but camera \"cam\" has a", 0), 0u) << error;
+  std::filesystem::remove(flashFile_);
+  std::filesystem::create_symlink("/dev/zero", flashFile_);
+  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
+  EXPECT_EQ(error, flashFile_ + ": cannot read the flash file of camera \"cam\": not a regular file");
+}
+
+// Each run powers the bench up afresh: registers start from the chip's preset, while the
+// flash and its status register (above) carry over.
+TEST_F(PersistenceTest, RegistersDoNotSurviveReopening) {
+  const uint8_t preset = Bench().WithCamera(0, [](sim::SimCamera& c) { return c.Register(0x0700); });
+  ASSERT_EQ(Xu().WriteRegister(0x0700, static_cast<uint8_t>(preset ^ 0x5A)), 0);
+  ASSERT_EQ(Xu().ReadRegister(0x0700), preset ^ 0x5A);
+  Reopen();
+  EXPECT_EQ(Xu().ReadRegister(0x0700), preset);
 }
 
 // A status register that cannot be written whole to its file is reported, and the short copy

@@ -89,8 +89,9 @@ TEST_F(FlashIdentExtensionFiles, SealedPlainAndDamagedFiles) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_TRUE(dir_.Logged("Extension file c_damaged.dat is damaged, skipped"));
   EXPECT_TRUE(dir_.Logged("Extension file d_cut.dat is damaged, skipped"));
-  // The deciphered copy lies in the temporary directory under the file's name.
-  EXPECT_EQ(list[0], dir_.temp_.File("a_sealed.dat"));
+  // The deciphered copy keeps the file's name; plain text is used where it lies.
+  EXPECT_EQ(std::filesystem::path(list[0]).filename(), "a_sealed.dat");
+  EXPECT_EQ(list[1], dir_.program_.File("extension/b_plain.ini"));
 
   ExtensionFlashRecord record;
   ASSERT_EQ(ExtensionFlashCommandExplore(0xC8, 0x40, 0x16, record, &list), 0);
@@ -156,7 +157,7 @@ TEST_F(FlashIdentExtensionFiles, ACopyThatCannotBeWrittenIsLeftOutAndLeavesNothi
   EXPECT_EQ(s, 0);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(OpenDescriptors(), before);
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.temp_.path()))
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.temp_.path()))
     EXPECT_EQ(entry.path().filename().string().rfind("part.dat.", 0), std::string::npos) << entry.path();
 }
 
