@@ -159,11 +159,11 @@ TEST_F(PersistenceTest, FlashSurvivesReopeningAndAWrongSizedFileIsRefused) {
 
   // A flash file larger than the part, or one that is no file at all, is never read.
   std::filesystem::resize_file(flashFile_, 0x10001);
-  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
+  EXPECT_EQ(platform::bench::Open(BenchPath(), &error), nullptr);
   EXPECT_EQ(error.rfind(flashFile_ + ": holds more bytes but camera \"cam\" has a", 0), 0u) << error;
   std::filesystem::remove(flashFile_);
   std::filesystem::create_symlink("/dev/zero", flashFile_);
-  EXPECT_EQ(platform::bench::Open(path_, &error), nullptr);
+  EXPECT_EQ(platform::bench::Open(BenchPath(), &error), nullptr);
   EXPECT_EQ(error, flashFile_ + ": cannot read the flash file of camera \"cam\": not a regular file");
 }
 

@@ -349,7 +349,7 @@ TEST_F(CameraOpenTest, TheVendorDriversPropertyMarksTheDeviceAsItsOwn) {
     {"port": 1, "camera": {"id": "cam", "chip": "5306", "customProperty": true, "flash": {"part": "W25X05CL"}}}]}]})");
   int count = 0;
   ASSERT_EQ(m_cam_finder::Howmany_Vantrel_Camera(&count), 0);
-  g_log.clear();
+  log_.Clear();
   camera cam;
   ASSERT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
   EXPECT_TRUE(Logged("[INF] pExt->dt = VantrelAV"));
@@ -410,7 +410,7 @@ TEST_F(CameraOpenTest, AListedCameraUnderANewPathIsFoundByItsHubPortAndInterface
     ASSERT_EQ(listed.location.port, 2);
     std::snprintf(listed.devicePath, sizeof listed.devicePath, "%s", "\\\\?\\usb#vid_0c45&pid_6368&mi_00#7&77&0#stale");
     c.edit(listed);
-    g_log.clear();
+    log_.Clear();
     camera cam;
     const Status s = cam.VantrelCam_Init_IC('e', 1);
     EXPECT_TRUE(Logged("  Finding  port ")) << c.change;
