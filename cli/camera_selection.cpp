@@ -106,9 +106,10 @@ std::unique_ptr<camera> OpenBySurvey(const CameraOptions& options, Context& cont
 void ReportNoMatch(Context& context, const std::string& what, Status s) {
   if (s != status::kNothingToDo && s != status::kNoDeviceAtLocation) return ReportFailure(context, what, s);
   const std::vector<SurveyedCamera> cameras = SurveyCameras();
-  ReportError(context, kExitFailed,
-              "no camera " + what + " (" + Hex(static_cast<uint32_t>(s), 8) + "); the cameras there are:" +
-                  DescribeForPeople(All(cameras)));
+  ReportStatus(context,
+               "no camera " + what + " (" + Hex(static_cast<uint32_t>(s), 8) + "); the cameras there are:" +
+                   DescribeForPeople(All(cameras)),
+               s);
 }
 
 }  // namespace

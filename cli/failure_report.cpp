@@ -19,11 +19,13 @@ void Report(Context& context, int exitStatus, const std::string& message, nlohma
 
 }  // namespace
 
+void ReportStatus(Context& context, const std::string& message, int32_t status) {
+  Report(context, kExitFailed, message,
+         {{"status", Hex(static_cast<uint32_t>(status), 8)}, {"statusText", Latin1ToUtf8(StatusText(status).c_str())}});
+}
+
 void ReportFailure(Context& context, const std::string& what, int32_t status) {
-  const auto value = static_cast<uint32_t>(status);
-  const std::string text = StatusText(status);
-  Report(context, kExitFailed, what + " failed: " + Hex(value, 8) + " " + text,
-         {{"status", Hex(value, 8)}, {"statusText", Latin1ToUtf8(text.c_str())}});
+  ReportStatus(context, what + " failed: " + Hex(static_cast<uint32_t>(status), 8) + " " + StatusText(status), status);
 }
 
 void ReportFileProblem(Context& context, const FileProblem& problem) {

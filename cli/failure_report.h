@@ -12,6 +12,9 @@ namespace zarvex::cli {
 // "<what> failed: 0x%08X <text>"; JSON {"error", "status", "statusText"}; exit 1.
 void ReportFailure(Context& context, const std::string& what, int32_t status);
 
+// A message of the command's own that carries a camera status: JSON as ReportFailure; exit 1.
+void ReportStatus(Context& context, const std::string& message, int32_t status);
+
 // The file problem in the system's words; JSON {"error", "file", "errno"}; exit 1.
 void ReportFileProblem(Context& context, const FileProblem& problem);
 
