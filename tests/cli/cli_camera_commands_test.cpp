@@ -67,27 +67,36 @@ TEST_F(CliTest, ListIdentifiesEveryCameraOfTheDemoBench) {
   }
 }
 
-// The list describes the cameras of one count. Camera A is still starting during that count
-// (its control 2 answers not-ready for longer than the transport retries, 250 times) and is
-// ready right after; it must not shift the others, so B and C are each listed once.
-TEST(CliList, DescribesEveryCameraOfOneCount) {
+// The list describes the cameras of one count, and drops none in silence. Camera A is still
+// starting during that count (its control 2 answers not-ready for longer than the transport
+// retries, 250 times) and is ready right after: B and C keep their places, and A is reported
+// with its place. Camera D is counted but leaves the bus when it is opened: it is listed with
+// its status and place, so the engineer can find the socket.
+TEST(CliList, ReportsTheCamerasItCouldNotDescribe) {
   auto camera = [](int port, const char* product, const char* extra) {
     return std::string(R"({"port": )") + std::to_string(port) + R"(, "camera": {"id": ")" + product +
            R"(", "chip": "5306", "product": ")" + product + R"(", "flash": {"part": "W25X05CL"})" + extra + "}}";
   };
   const std::string json =
-      R"({"hostControllers": [{"ports": 3, "attached": [)" +
+      R"({"hostControllers": [{"ports": 4, "attached": [)" +
       camera(1, "A", R"(, "faults": [{"selector": 2, "direction": "length", "times": 300, "status": "not-ready"}])") +
-      ", " + camera(2, "B", "") + ", " + camera(3, "C", "") + "]}]}";
+      ", " + camera(2, "B", "") + ", " + camera(3, "C", "") + ", " +
+      camera(4, "D", R"(, "faults": [{"selector": 2, "nth": 2, "dropOff": true}])") + "]}]}";
   std::string error;
   const std::string bench = sim::WriteBenchToScratch(json, &error);
   ASSERT_FALSE(bench.empty()) << error;
   CliRun r = Cli("list --json --bench " + bench);
-  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exit, 1) << r.err;
   const nlohmann::json listed = nlohmann::json::parse(r.out);
   std::vector<std::string> names;
-  for (const auto& c : listed["cameras"]) names.push_back(c.value("name", "(not opened)"));
-  EXPECT_EQ(names, (std::vector<std::string>{"B", "C"})) << r.out;
+  for (const auto& c : listed["cameras"]) names.push_back(c.value("name", "(not opened) " + c["location"].get<std::string>()));
+  EXPECT_EQ(names, (std::vector<std::string>{"B", "C", "(not opened) Port_#0004.Hub_#0001"})) << r.out;
+  EXPECT_EQ(listed["cameras"][2]["status"], "0x00000288");
+  ASSERT_EQ(listed["notReadyDuringCount"].size(), 1u) << r.out;
+  EXPECT_EQ(listed["notReadyDuringCount"][0]["location"], "Port_#0001.Hub_#0001");
+  EXPECT_NE(r.err.find("opening camera 2 failed: 0x00000288"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"Port_#0001.Hub_#0001\" (port 1 of hub"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not ready during the count"), std::string::npos) << r.err;
 }
 
 // Each run is a fresh power-up of the bench's cameras: registers start from the chip's

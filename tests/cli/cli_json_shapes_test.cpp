@@ -37,7 +37,7 @@ std::set<std::string> Keys(const json& object) {
   return keys;
 }
 
-// Same keys and types; a documented null stands for a value the command may leave null, and
+// Same keys and types (every item of an array like the documented first); a documented null stands for a value the command may leave null, and
 // documented numbers are integers.
 void ExpectShape(const json& documented, const json& actual, const std::string& where) {
   if (documented.is_null()) return;
@@ -47,7 +47,6 @@ void ExpectShape(const json& documented, const json& actual, const std::string& 
     for (const auto& [key, value] : documented.items()) ExpectShape(value, actual[key], where + "." + key);
   } else if (documented.is_array()) {
     ASSERT_TRUE(actual.is_array()) << where << ": " << actual;
-    ASSERT_FALSE(actual.empty()) << where;
     for (const auto& item : actual) ExpectShape(documented.front(), item, where + "[]");
   } else if (documented.is_number()) {
     EXPECT_TRUE(actual.is_number_integer()) << where << ": " << actual;
@@ -74,7 +73,10 @@ class CliJsonShape : public ::testing::Test {
 };
 
 TEST_F(CliJsonShape, CameraCommands) {
-  ExpectDocumented("list", "list --json --bench " + bench_);
+  const test::CliRun list = test::RunCli("list --json --bench " + bench_);
+  ASSERT_EQ(list.exit, 0) << list.err;
+  ASSERT_FALSE(json::parse(list.out)["cameras"].empty());
+  ExpectShape(DocumentedShape("list"), json::parse(list.out), "list");
   ExpectDocumented("info", "info --json --index 5 --bench " + bench_);
   ExpectDocumented("reg", "reg get 0x20FF --json --bench " + bench_);
   ExpectDocumented("reg", "reg set 0x1234 0x12 --json --bench " + bench_);
