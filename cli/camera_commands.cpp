@@ -1,5 +1,6 @@
 // "list": every camera the library counts, with its chip, flash part, USB identity, place on
 // the USB tree and descriptor strings. "info": the same for one chosen camera.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -96,24 +97,62 @@ void PrintCameraText(const ordered_json& c) {
   }
 }
 
+// Cameras of a second count that the first did not list: they were not ready then (the
+// transport had waited as long as it may) and are ready now. Reported, never dropped in
+// silence; they get an index by the next list.
+std::vector<DeviceLocation> CamerasLateForTheCount(const std::vector<DeviceLocation>& counted) {
+  std::vector<DeviceLocation> late;
+  int count = 0;
+  m_cam_finder::Howmany_Vantrel_Camera(&count);
+  for (int i = 0; i < count; ++i) {
+    DeviceLocation where;
+    if (m_cam_finder::Listed_Camera_Location(i, &where) != status::kOk) continue;
+    const bool listed = std::any_of(counted.begin(), counted.end(), [&](const DeviceLocation& c) {
+      return std::string(c.devicePath) == where.devicePath;
+    });
+    if (!listed) late.push_back(where);
+  }
+  return late;
+}
+
 void RunList(const CameraOptions& options, Context& context) {
   CameraBackend backend;
   if (!backend.Start(options, context)) return;
   if (!backend.Ready()) std::fprintf(stderr, "zarvex-cli: %s\n", CameraBackend::Explain());
-  std::vector<SurveyedCamera> surveyed;
-  if (backend.Ready()) surveyed = SurveyCameras();
   ordered_json cameras = ordered_json::array();
-  for (SurveyedCamera& c : surveyed) cameras.push_back(DescribeSurveyed(c));
+  std::vector<std::pair<int, Status>> unopened;
+  std::vector<DeviceLocation> counted, late;
+  if (backend.Ready()) {
+    std::vector<SurveyedCamera> surveyed = SurveyCameras();
+    for (SurveyedCamera& c : surveyed) {
+      cameras.push_back(DescribeSurveyed(c));
+      counted.push_back(c.where);
+      if (c.status != status::kOk) unopened.emplace_back(c.index, c.status);
+    }
+    surveyed.clear();  // the handles go before the second count
+    late = CamerasLateForTheCount(counted);
+  }
+  ordered_json lateJson = ordered_json::array();
+  for (const DeviceLocation& where : late) {
+    ordered_json j;
+    AddPlace(j, where);
+    lateJson.push_back(j);
+  }
   if (context.json) {
-    PrintJson(context, ordered_json{{"cameras", cameras}}.dump(2));
+    PrintJson(context, ordered_json{{"cameras", cameras}, {"notReadyDuringCount", lateJson}}.dump(2));
   } else if (cameras.empty()) {
     std::printf("no cameras\n");
   } else {
     for (const auto& c : cameras) PrintCameraText(c);
   }
-  // The list is printed whole first; then each camera that could not be opened fails the run.
-  for (const SurveyedCamera& c : surveyed) {
-    if (c.status != status::kOk) ReportFailure(context, "opening camera " + std::to_string(c.index), c.status);
+  // The list is printed whole first; then each camera that could not be opened, or that was
+  // not ready during the count, fails the run.
+  for (const auto& [index, s] : unopened) ReportFailure(context, "opening camera " + std::to_string(index), s);
+  for (const DeviceLocation& where : late) {
+    ReportError(context, kExitFailed,
+                std::string("the camera at location \"") + Latin1ToUtf8(where.location) + "\" (port " +
+                    std::to_string(where.port) + " of hub \"" + Latin1ToUtf8(where.hubId) +
+                    "\") was not ready during the count; it is now: run list again");
   }
 }
 
