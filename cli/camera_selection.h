@@ -5,22 +5,26 @@
 #include <memory>
 #include <string>
 
-#include "zarvex/camera.h"
+#include "cli/camera_survey.h"
 #include "cli/commands.h"
+#include "zarvex/camera.h"
 
 namespace zarvex::cli {
 
 struct CameraOptions {
   std::string bench;  // --bench FILE (else ZARVEX_BENCH)
+  double wait = 0;    // --wait SECONDS for the bench's lock
   int index = 0;
   std::string location;
   std::string hub;
   int port = 0;
+  std::string serial;
+  std::string usb;  // VID:PID
 };
 
-// Adds --bench and --json to a camera command.
+// Adds --bench, --wait and --json to a camera command.
 void AddBackendOptions(CLI::App& command, CameraOptions& options, Context& context);
-// Adds --bench, --json and the options that choose one camera.
+// Adds those and the options that choose one camera.
 void AddCameraOptions(CLI::App& command, CameraOptions& options, Context& context);
 
 // Serves the platform from the chosen bench for as long as it lives. Without a bench there is
@@ -29,7 +33,8 @@ class CameraBackend {
  public:
   CameraBackend();
   ~CameraBackend();
-  // Opens the bench; false with a message on standard error when the bench cannot be opened.
+  // Opens the bench; false after reporting when it cannot (exit 3 when another program holds
+  // it for longer than --wait, else 2).
   bool Start(const CameraOptions& options, Context& context);
   bool Ready() const;
   static const char* Explain();
@@ -39,7 +44,8 @@ class CameraBackend {
   std::unique_ptr<Impl> impl_;
 };
 
-// Opens the chosen camera; reports a failure (one line, non-zero exit) and answers false.
-bool OpenChosenCamera(camera& cam, const CameraOptions& options, Context& context);
+// Opens the chosen camera; null after reporting a failure (a missing or ambiguous choice lists
+// the cameras there are).
+std::unique_ptr<camera> OpenChosenCamera(const CameraOptions& options, Context& context);
 
 }  // namespace zarvex::cli

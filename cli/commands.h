@@ -6,17 +6,25 @@
 
 namespace zarvex::cli {
 
-struct Context {
-  int exitStatus = 0;
-  bool json = false;
-};
+// Exit statuses: success, the operation failed, the command line was wrong, the bench or
+// camera is busy (another program holds it).
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitBusy = 3;
 
-// One line on standard error naming the status value and its text; sets a non-zero exit.
-void ReportFailure(Context& context, const std::string& what, int32_t status);
+struct Context {
+  int exitStatus = kExitOk;
+  bool json = false;
+  // Set once a JSON object reached standard output: a run prints at most one, so a failure
+  // after a result (or a second failure) adds no error object.
+  bool jsonPrinted = false;
+};
 
 void RegisterSelfCheckCommand(CLI::App& app, Context& context);
 void RegisterFlashCommand(CLI::App& app, Context& context);
 void RegisterImageCommand(CLI::App& app, Context& context);
 void RegisterCameraCommands(CLI::App& app, Context& context);
+void RegisterRegisterCommands(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <string>
 
+#include "cli/input_file.h"
+
 namespace zarvex::cli {
 
-// Creates or truncates path and writes the bytes. False unless every byte reached the file:
-// the check comes after closing, where a full disk shows for a small file still buffered.
-bool WriteOutputFile(const std::string& path, const void* data, size_t size);
+// Creates or truncates path and writes the bytes. False with *problem unless every byte
+// reached the file: the check includes closing, where a full disk shows for a small file.
+bool WriteOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem);
 
 }  // namespace zarvex::cli

@@ -73,6 +73,9 @@ const char* ChipModelName(char chipCode);
 // the last count (counting first only when it is empty); destroying any camera empties it.
 namespace m_cam_finder {
 Status Howmany_Vantrel_Camera(int* count);
+// Where camera `index` of the last count is plugged in, without opening it (so a camera that
+// cannot be opened can still be found on the bench or the line); 1 when there is no such index.
+Status Listed_Camera_Location(int index, DeviceLocation* location);
 }
 
 }  // namespace zarvex

@@ -45,6 +45,14 @@ bool IsExtensionDescriptionText(std::span<const uint8_t> bytes);
 // and a record whose CUSTOM_FLASH is not 1 keeps the "not identified" bytes. Returns 0.
 Status ReadExtensionFlashIni(const std::string& path, ExtensionFlashRecord& record);
 
+// The smallest and the largest size of the parts in the built-in table: a description whose
+// size lies outside describes no part the chips can address.
+struct FlashSizeRange {
+  uint32_t smallest = 0;
+  uint32_t largest = 0;
+};
+FlashSizeRange KnownFlashSizes();
+
 namespace extension_cipher {
 // Enciphers the text (zero-padded to whole blocks) under the build's extension key: the
 // bytes of an extension file.

@@ -3,25 +3,22 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "zarvex/image.h"
+#include "cli/cli_run.h"
 #include "support/image_builders.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex {
 namespace {
 
-struct ImageCliRun {
-  int exit = -1;
-  std::string out, err;
-};
+using ImageCliRun = test::CliRun;
 
-ImageCliRun ImageCli(const testing::ScratchDir& dir, const std::string& args) {
-  std::string command = std::string(ZARVEX_CLI) + " image " + args + " >" + dir.File("out") + " 2>" + dir.File("err");
-  int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("out"), dir.Read("err")};
-}
+ImageCliRun ImageCli(const testing::ScratchDir&, const std::string& args) { return test::RunCli("image " + args); }
 
 TEST(CliImage, InfoSealOpenRoundTripAndADamagedEnvelope) {
   testing::ScratchDir dir;
@@ -32,7 +29,7 @@ TEST(CliImage, InfoSealOpenRoundTripAndADamagedEnvelope) {
   ASSERT_EQ(plain.exit, 0) << plain.err;
   auto info = nlohmann::json::parse(plain.out);
   EXPECT_EQ(info["envelope"], "none");
-  EXPECT_EQ(info["vid"], "0x1D6B");
+  EXPECT_EQ(info["vid"], 0x1D6B);
   EXPECT_EQ(info["manufacturer"], "Acme Optics");
   EXPECT_EQ(info["serial"], "SN0042");
 
@@ -62,25 +59,77 @@ TEST(CliImage, InfoSealOpenRoundTripAndADamagedEnvelope) {
   EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
 }
 
-// An empty file is an image of no bytes: it has no identity and no envelope, and it seals
-// and opens like any other; it is neither a bad argument nor a damaged envelope.
-TEST(CliImage, AnEmptyFileIsAnImageWithoutIdentity) {
+// An empty file is an image of no bytes: "info" says it has no identity, "open" that it has
+// no envelope, and "seal" refuses it as empty (sealing it would only hide the mistake).
+TEST(CliImage, AnEmptyFileIsAnImageWithoutIdentityAndIsNotSealed) {
   testing::ScratchDir dir;
   dir.Write("empty.bin", "");
   const ImageCliRun info = ImageCli(dir, "info --json " + dir.File("empty.bin"));
-  EXPECT_NE(info.exit, 0);
+  EXPECT_EQ(info.exit, 1);
   const auto json = nlohmann::json::parse(info.out);
   EXPECT_EQ(json["envelope"], "none");
   EXPECT_EQ(json["status"], "0x80004002");
   EXPECT_EQ(json["layout"]["payloadLength"], 0);
 
   const ImageCliRun open = ImageCli(dir, "open " + dir.File("empty.bin") + " " + dir.File("x.bin"));
-  EXPECT_NE(open.exit, 0);
+  EXPECT_EQ(open.exit, 1);
   EXPECT_NE(open.err.find("has no envelope"), std::string::npos) << open.err;
 
-  ASSERT_EQ(ImageCli(dir, "seal " + dir.File("empty.bin") + " " + dir.File("sealed.bin")).exit, 0);
-  ASSERT_EQ(ImageCli(dir, "open " + dir.File("sealed.bin") + " " + dir.File("opened.bin")).exit, 0);
-  EXPECT_EQ(dir.Read("opened.bin"), "");
+  const ImageCliRun seal = ImageCli(dir, "seal " + dir.File("empty.bin") + " " + dir.File("sealed.bin"));
+  EXPECT_EQ(seal.exit, 1);
+  EXPECT_NE(seal.err.find("empty.bin is empty"), std::string::npos) << seal.err;
+  EXPECT_EQ(seal.err.find("envelope"), std::string::npos) << seal.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("sealed.bin")));
+}
+
+// "seal" writes only what "open" accepts: the largest payload whose envelope stays within the
+// image limit seals and opens again; one byte more is refused before anything is written.
+TEST(CliImage, SealRefusesAPayloadWhoseEnvelopeOpenWouldRefuse) {
+  testing::ScratchDir dir;
+  const size_t largest = kMaxImageSize - envelope::kHeaderSize;  // a whole number of cipher blocks
+  for (size_t size : {largest, largest + 1}) {
+    std::filesystem::resize_file(dir.Write("payload.bin", "\x12"), size);
+    std::filesystem::remove(dir.File("sealed.bin"));
+    const ImageCliRun seal = ImageCli(dir, "seal " + dir.File("payload.bin") + " " + dir.File("sealed.bin"));
+    if (size == largest) {
+      ASSERT_EQ(seal.exit, 0) << seal.err;
+      const ImageCliRun open = ImageCli(dir, "open " + dir.File("sealed.bin") + " " + dir.File("opened.bin"));
+      EXPECT_EQ(open.exit, 0) << open.err;
+      EXPECT_EQ(std::filesystem::file_size(dir.File("opened.bin")), size);
+    } else {
+      EXPECT_EQ(seal.exit, 1);
+      EXPECT_NE(seal.err.find("would seal to"), std::string::npos) << seal.err;
+      EXPECT_FALSE(std::filesystem::exists(dir.File("sealed.bin")));
+    }
+  }
+}
+
+// Files the tool reads whole: only regular files within the limit, refused in the system's
+// own words before anything is read, and as a JSON object with the file and errno.
+TEST(CliImage, UnreadableFilesAreRefusedInTheSystemsWords) {
+  testing::ScratchDir dir;
+  std::filesystem::resize_file(dir.Write("huge.bin", ""), kMaxImageSize + 1);
+  std::filesystem::create_directory(dir.File("folder.bin"));
+  struct Case {
+    std::string file;
+    const char* says;
+    int error;
+  };
+  for (const Case& c : {Case{dir.File("missing.bin"), "No such file or directory", ENOENT},
+                        Case{dir.File("folder.bin"), "Is a directory", EISDIR},
+                        Case{"/dev/zero", "not a regular file", 0},
+                        Case{dir.File("huge.bin"), "larger than 67108864 bytes", 0}}) {
+    for (const char* command : {"info", "seal", "open"}) {
+      const std::string args = std::string(command) + " " + c.file + (std::string(command) == "info" ? "" : " " + dir.File("out.bin"));
+      const ImageCliRun run = ImageCli(dir, args + " --json");
+      EXPECT_EQ(run.exit, 1) << args;
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << args << ": " << run.err;
+      const auto error = nlohmann::json::parse(run.out);
+      EXPECT_EQ(error["file"], c.file) << args;
+      EXPECT_EQ(error["errno"], c.error) << args;
+      EXPECT_NE(error["error"].get<std::string>().find(c.says), std::string::npos) << run.out;
+    }
+  }
 }
 
 // The layout as text: nested parts indented, slots numbered, a missing structure "none". The

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cli/cli_run.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex {
@@ -24,7 +25,7 @@ TEST(CliOutputFiles, AFullDiskFailsTheCommand) {
   testing::ScratchDir dir;
   const std::string image = dir.Write("small.bin", std::string(64, '\x12'));
   ASSERT_EQ(Cli(dir, "image seal " + image + " " + dir.File("sealed.bin")), 0);
-  const std::string part = dir.Write("part.ini", "[EXTENSION_TYPE]\nNAME=Part\nCUSTOM_FLASH=1\n");
+  const std::string part = dir.Write("part.ini", test::kFlashDescription);
 
   for (const std::string& args : {"image seal " + image + " /dev/full", "image open " + dir.File("sealed.bin") + " /dev/full",
                                   "flash seal " + part + " /dev/full"}) {

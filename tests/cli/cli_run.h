@@ -1,0 +1,33 @@
+// Runs zarvex-cli as a line script does: a command line, its standard output and error, and
+// its exit status.
+#pragma once
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/scratch_dir.h"
+
+namespace zarvex::test {
+
+struct CliRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+inline CliRun RunCli(const std::string& args) {
+  testing::ScratchDir dir;
+  const std::string command = std::string(ZARVEX_CLI) + " " + args + " >" + dir.File("out") + " 2>" + dir.File("err");
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("out"), dir.Read("err")};
+}
+
+// A flash part description with every field, as "flash seal" accepts it.
+inline constexpr const char* kFlashDescription =
+    "[EXTENSION_TYPE]\nNAME=XY25Q32\nCUSTOM_FLASH=1\n"
+    "[FLASH_ID]\nMANU_ID=C8\nINSTRUCTION=40\nDEVICE_ID=16\n"
+    "[FLASH_COMMAND]\nFAST_READ=0B\nRDSR=05\nWREN=06\nWRDI=04\nSECTOR_ERASE=20\nBLOCK_ERASE=D8\nCHIP_ERASE=C7\n"
+    "PAGE_PROGRAM=02\nAAI_PROGRAM=FF\nEWSR=FF\nWRSR=01\nPP32=00\n"
+    "[OTHERS]\nREGISTER_STATUS_COUNT=1\nFLASH_SIZE=400000\n";
+
+}  // namespace zarvex::test
