@@ -158,7 +158,7 @@ TEST_F(CliTest, BadInputIsRefusedWithTheWordAndTheExitStatus) {
                         Case{"list --bench /no/such/bench.json", 2, {"/no/such/bench.json: No such file or directory"}},
                         Case{"list --bench /dev/zero", 2, {"/dev/zero: not a regular file"}},
                         Case{"list --bench " + dir.path().string(), 2, {"Is a directory"}},
-                        Case{"list --bench " + dir.File("huge.json"), 2, {"larger than 16777216 bytes"}},
+                        Case{"list --bench " + dir.File("huge.json"), 2, {"larger than 16 MiB"}},
                         Case{"reg get 0x10000 --bench " + bench_, 2, {"fits in 16 bits", "--help"}},
                         Case{"reg set 0x2000 256 --bench " + bench_, 2, {"fits in 8 bits"}},
                         Case{"sensor get 12zz --bench " + bench_, 2, {"12zz"}},

@@ -118,7 +118,7 @@ TEST(CliImage, UnreadableFilesAreRefusedInTheSystemsWords) {
   for (const Case& c : {Case{dir.File("missing.bin"), "No such file or directory", ENOENT},
                         Case{dir.File("folder.bin"), "Is a directory", EISDIR},
                         Case{"/dev/zero", "not a regular file", 0},
-                        Case{dir.File("huge.bin"), "larger than 67108864 bytes", 0}}) {
+                        Case{dir.File("huge.bin"), "larger than 64 MiB", 0}}) {
     for (const char* command : {"info", "seal", "open"}) {
       const std::string args = std::string(command) + " " + c.file + (std::string(command) == "info" ? "" : " " + dir.File("out.bin"));
       const ImageCliRun run = ImageCli(dir, args + " --json");
