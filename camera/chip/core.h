@@ -120,6 +120,8 @@ class core {
     return Checked(pExt()->GetXU(selector, length, data));
   }
   Status SetAddress(uint32_t selector, uint32_t address);
+  // The register write, its failures logged or left to the caller.
+  Status SendRegisterWrite(uint16_t address, uint8_t value, bool logFailure);
   Status SetByte(uint32_t selector, uint8_t value) { return SetBytes(selector, 1, &value); }
   Status QueryLength(uint32_t selector, uint32_t* length);
   // Reads the signature and header pointer of the image in flash; *valid is false without it.

@@ -40,20 +40,22 @@ Status core::ReadRegister(uint16_t address, uint8_t* value) {
   return GetBytes(xu::XU_ISP_REGISTER_VALUE, 1, value);
 }
 
-Status core::WriteRegister(uint16_t address, uint8_t value) {
-  if (!CheckExt()) return status::kPointer;
-  uint8_t a[2];
-  PutLittleEndian16(a, address);
-  if (Status s = SetBytes(xu::XU_ISP_REGISTER_ADDRESS, 2, a)) return s;
-  return SetBytes(xu::XU_ISP_REGISTER_VALUE, 1, &value);
-}
+Status core::WriteRegister(uint16_t address, uint8_t value) { return SendRegisterWrite(address, value, true); }
 
 Status core::WriteRegisterUnlogged(uint16_t address, uint8_t value) {
+  return SendRegisterWrite(address, value, false);
+}
+
+Status core::SendRegisterWrite(uint16_t address, uint8_t value, bool logFailure) {
   if (!CheckExt()) return status::kPointer;
   uint8_t a[2];
   PutLittleEndian16(a, address);
-  if (Status s = pExt()->SetXU(xu::XU_ISP_REGISTER_ADDRESS, 2, a)) return s;
-  return pExt()->SetXU(xu::XU_ISP_REGISTER_VALUE, 1, &value);
+  auto send = [&](uint32_t selector, uint32_t length, const uint8_t* data) {
+    const Status s = pExt()->SetXU(selector, length, data);
+    return logFailure ? Checked(s) : s;
+  };
+  if (Status s = send(xu::XU_ISP_REGISTER_ADDRESS, 2, a)) return s;
+  return send(xu::XU_ISP_REGISTER_VALUE, 1, &value);
 }
 
 Status core::ReadSensorRegister(uint16_t address, uint16_t* value) {
