@@ -3,16 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
-#include "camera/image/envelope.h"
+#include "zarvex/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvex;
   static const uint8_t kEmpty = 0;
   OpenedImage opened;
   if (OpenImage(data ? data : &kEmpty, size, &opened) != status::kOk) return 0;
-  const ImageView payload = opened.Payload();
+  const std::span<const uint8_t> payload = opened.Payload();
   if (payload.size() > size) __builtin_trap();
   size_t sealedSize = payload.size();
   std::vector<uint8_t> sealed;

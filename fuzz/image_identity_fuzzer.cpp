@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "camera/image/image_identity.h"
+#include "zarvex/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvex;

@@ -1,11 +1,11 @@
-// The string lookups on arbitrary bytes, writing into an output exactly as large as the
-// capacity given (the first input byte picks it), so an overrun is caught.
+// The descriptor-string readers on arbitrary bytes, writing into an output exactly as large as
+// the capacity given (the first input byte picks it), so an overrun is caught.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include "camera/image/image_strings.h"
+#include "zarvex/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zarvex;
@@ -13,13 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t capacity = data[0] % 40;
   const uint8_t* image = data + 1;
   const size_t length = size - 1;
-  uint32_t offset = 0;
-  GetStringSectorOffset(image, length, &offset);
   auto text = std::make_unique<char[]>(capacity == 0 ? 1 : capacity);
-  for (int kind = 0; kind <= 4; ++kind) {
-    uint8_t index = 0;
-    GetStringIndexFromBin(image, length, kind, &index);
-    if (GetStringFromBin(image, length, kind, text.get(), capacity) == status::kOk && capacity > 0 &&
+  for (auto read : {&GetFWManufacturerString, &GetFWProductString, &GetFWSerialNumberString}) {
+    if (read(image, length, text.get(), capacity) == status::kOk && capacity > 0 &&
         strnlen(text.get(), capacity) >= capacity) {
       __builtin_trap();
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "camera/image/envelope.h"
+#include "zarvex/image.h"
 #include "tests/support/image_builders.h"
 
 namespace {
