@@ -24,15 +24,7 @@ namespace {
 using test::CliRun;
 CliRun Cli(const std::string& args) { return test::RunCli(args); }
 
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    bench_ = sim::CopyBenchToScratch(ZARVEX_DEMO_BENCH, &error);
-    ASSERT_FALSE(bench_.empty()) << error;
-  }
-  std::string bench_;
-};
+using CliTest = test::DemoBenchTest;
 
 // The demo bench names each camera's chip and flash part; the list must find the same.
 TEST_F(CliTest, ListIdentifiesEveryCameraOfTheDemoBench) {

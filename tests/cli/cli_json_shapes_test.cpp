@@ -61,14 +61,8 @@ void ExpectDocumented(const std::string& shape, const std::string& args, int exi
   ExpectShape(DocumentedShape(shape), json::parse(r.out), shape);
 }
 
-class CliJsonShape : public ::testing::Test {
+class CliJsonShape : public test::DemoBenchTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    bench_ = sim::CopyBenchToScratch(ZARVEX_DEMO_BENCH, &error);
-    ASSERT_FALSE(bench_.empty()) << error;
-  }
-  std::string bench_;
   testing::ScratchDir dir_;
 };
 

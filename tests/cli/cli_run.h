@@ -1,11 +1,13 @@
 // Runs zarvex-cli as a line script does: a command line, its standard output and error, and
 // its exit status.
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "sim/scratch.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex::test {
@@ -21,6 +23,17 @@ inline CliRun RunCli(const std::string& args) {
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("out"), dir.Read("err")};
 }
+
+// Each test gets its own scratch copy of the demo bench in bench_.
+class DemoBenchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    bench_ = sim::CopyBenchToScratch(ZARVEX_DEMO_BENCH, &error);
+    ASSERT_FALSE(bench_.empty()) << error;
+  }
+  std::string bench_;
+};
 
 // A flash part description with every field, as "flash seal" accepts it.
 inline constexpr const char* kFlashDescription =
