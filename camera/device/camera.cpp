@@ -6,7 +6,7 @@
 #include "camera/chip/chip_codes.h"
 #include "camera/chip/chip_traits.h"
 
-#include "camera/image/image_identity.h"
+#include "zarvex/image.h"
 #include "camera/image/image_strings.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"

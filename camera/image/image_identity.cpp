@@ -1,4 +1,4 @@
-#include "camera/image/image_identity.h"
+#include "zarvex/image.h"
 
 #include <optional>
 

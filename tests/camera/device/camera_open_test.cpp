@@ -12,7 +12,7 @@
 #include "zarvex/camera.h"
 #include "camera/base/trace_log.h"
 #include "camera/flash/family_traits.h"
-#include "camera/image/image_identity.h"
+#include "zarvex/image.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
 #include "platform/capture.h"

@@ -10,7 +10,7 @@
 #include "camera/image/envelope.h"
 #include "camera/image/famd_layout.h"
 #include "camera/image/famh_layout.h"
-#include "camera/image/image_identity.h"
+#include "zarvex/image.h"
 #include "camera/image/image_strings.h"
 #include "zarvex/image.h"
 #include "support/image_builders.h"

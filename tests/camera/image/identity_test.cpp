@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "camera/image/envelope.h"
-#include "camera/image/image_identity.h"
+#include "zarvex/image.h"
 #include "support/image_builders.h"
 #include "support/log_capture.h"
 
