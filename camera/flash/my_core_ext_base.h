@@ -28,6 +28,16 @@ class MyCoreExtBase : public core {
     return zarvex::UpdateFlashCommand(*this, flashId, type, list);
   }
 
+  // Sector engine: flash types 0..75 are known; any other logs "CHKInputFlashType error."
+  // and the operation answers status::kBadFlashType.
+  static constexpr uint8_t kLastFlashType = 75;
+  static bool CheckFlashType(uint8_t flashType);
+  // Erases one 4 KB sector through control 13; no retries (those are the callers').
+  Status SectorErase(uint32_t sector);
+  // Reads the 4096 bytes of a sector (low 24 bits of its number) into out; out is untouched
+  // on failure.
+  Status Upload_Sector(uint8_t* out, uint32_t sector, uint8_t flashType);
+
   // The held identification answer and the extension list of this engine.
   FlashIdState flashId;
 
