@@ -13,6 +13,9 @@ struct LineCase {
   std::string serial;
   int index;
   std::string location;
+  friend void PrintTo(const LineCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << " ";
+  }
 };
 
 class CommandLineTest : public ::testing::TestWithParam<LineCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/reporting/file_output.h"
 #include "app/reporting/result_codes.h"
@@ -79,6 +80,14 @@ TEST_F(ResultFilesTest, ResultFileHoldsTheCodeAloneAndIsReplacedWhole) {
   WriteResultFile(0x5566);
   EXPECT_EQ(dir_.Read("Result.txt"), "21862");
   EXPECT_EQ(FileCount(), 1u) << "no temporary file stays behind";
+}
+
+TEST_F(ResultFilesTest, AReaderOfTheOldResultNeverSeesItChange) {
+  WriteResultFile(21862);
+  std::ifstream reader(dir_.File("Result.txt"), std::ios::binary);  // a line system mid-read
+  WriteResultFile(0);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "21862") << "replaced, not rewritten in place";
+  EXPECT_EQ(dir_.Read("Result.txt"), "0");
 }
 
 TEST_F(ResultFilesTest, LogEntriesAreStampedAndEndInTwoLineEnds) {

@@ -12,6 +12,7 @@ struct IntCase {
   const char* file;
   int (*get)(const ToolSettings&);
   int expected;
+  friend void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SettingsValueTest : public StationDirTest, public ::testing::WithParamInterface<IntCase> {};

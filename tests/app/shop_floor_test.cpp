@@ -24,6 +24,7 @@ struct ChoiceCase {
   int result;
   const char* chosenName;
   const char* chosenExtension;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShopFloorChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};

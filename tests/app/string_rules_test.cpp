@@ -65,6 +65,7 @@ struct ReadCase {
   StringRule rule;
   bool ok;
   const char* valueOrError;
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StringFileReadTest : public StationDirTest, public ::testing::WithParamInterface<ReadCase> {};
