@@ -87,4 +87,8 @@ IndexOutcome ApplyDeviceIndex(int deviceIndex, int listedCameras) {
   return deviceIndex >= 0 && deviceIndex < listedCameras ? IndexOutcome::kSelect : IndexOutcome::kNotFound;
 }
 
+std::string IndexNotFoundText(int deviceIndex) {
+  return "Device /index " + std::to_string(deviceIndex) + " not found.\r\n";
+}
+
 }  // namespace zarvex::app

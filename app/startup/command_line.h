@@ -37,5 +37,7 @@ inline CommandLine ReadCommandLine(const std::vector<std::string>& args) { retur
 // What the listed position of the index option does after the first enumeration.
 enum class IndexOutcome { kNone, kSelect, kNotFound };
 IndexOutcome ApplyDeviceIndex(int deviceIndex, int listedCameras);
+// The log line of an index beyond the list; the run then ends with result 31 when unattended.
+std::string IndexNotFoundText(int deviceIndex);
 
 }  // namespace zarvex::app

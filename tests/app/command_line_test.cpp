@@ -87,6 +87,7 @@ TEST(CommandLine, IndexSelectsAListedCameraOrIsNotFound) {
       {0, 0, IndexOutcome::kNotFound},  {-2, 5, IndexOutcome::kNotFound}, {2147483647, 5, IndexOutcome::kNotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplyDeviceIndex(c.index, c.listed), c.outcome) << c.index << " of " << c.listed;
+  EXPECT_EQ(IndexNotFoundText(5), "Device /index 5 not found.\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/reporting/console_surface.h"
 #include "app/reporting/file_output.h"
 #include "app/reporting/result_codes.h"
 #include "app/reporting/result_files.h"
@@ -119,6 +120,19 @@ TEST_F(ResultFilesTest, StationLogCopiesLinesToTheFilesOfTheRun) {
   EXPECT_EQ(log.Pane(), surface.log);
   EXPECT_EQ(dir_.Read("Log.txt"), "[2026/03/07 09:05:04] line\r\r\n\r\r\n[2026/03/07 09:05:04] cycle\r\r\n\r\r\n");
   EXPECT_EQ(dir_.Read("StressTest.txt"), "[2026/03/07 09:05:04] cycle\r\r\n\r\r\n");
+}
+
+TEST(ConsoleSurface, PrintsLogLinesWithTheSystemsLineEnds) {
+  std::FILE* out = std::tmpfile();
+  ConsoleSurface console(out);
+  console.AppendLog("Start Download FW\r\n\tVid=0x0C45\r\n");
+  console.AppendLog("\r\n");
+  console.AppendLog("a lone \r stays");
+  std::rewind(out);
+  char buf[128] = {};
+  std::string printed(buf, std::fread(buf, 1, sizeof buf, out));
+  std::fclose(out);
+  EXPECT_EQ(printed, "Start Download FW\n\tVid=0x0C45\n\na lone \r stays");
 }
 
 TEST_F(ResultFilesTest, AFileThatCannotBeWrittenIsSkippedQuietly) {
