@@ -26,6 +26,13 @@ StringValue PeekStringValue(const StringBurn& burn, StringKind kind) {
   return ReadStringValue(s.file, s.rule, burn.random);
 }
 
+std::string ShownStringValue(const StringBurn& burn, StringKind kind, const std::string& imageString) {
+  if (!burn.settings.String(kind).burn) return kind == StringKind::kModuleSerial ? "*No update*" : imageString;
+  if (burn.serialArgument) return *burn.serialArgument;
+  StringValue v = PeekStringValue(burn, kind);
+  return v.ok ? v.value : "";
+}
+
 int BurnStrings(const StringBurn& burn, const StringWriter& write) {
   for (StringKind kind : kStringKinds) {
     const StringSettings& s = burn.settings.String(kind);

@@ -121,5 +121,34 @@ TEST_F(StringBurnTest, RandomRuleNeverAdvancesTheFile) {
   EXPECT_EQ(dir_.Read("SN.txt"), "R***\nR000\n");
 }
 
+TEST_F(StringBurnTest, NewColumnShowsTheValueToBurnWithoutUsingItUp) {
+  dir_.Write("SN.txt", "N**\nN41\n");
+  dir_.Write("in/LINE7.txt", "");
+  Kind(StringKind::kModuleSerial, "SN.txt", StringRule::kDecimal, true);
+  Kind(StringKind::kManufacturer, "x.txt", StringRule::kShopFloor, false);
+  Kind(StringKind::kSerialDescriptor, "missing.txt", StringRule::kHex, false);
+  ShopFloor shopFloor(settings_);
+  auto shown = [&](StringKind kind, std::optional<std::string> serial) {
+    StringBurn burn{settings_, shopFloor, log_, [] { return 0u; }, std::move(serial)};
+    return ShownStringValue(burn, kind, "from image");
+  };
+  struct Case {
+    StringKind kind;
+    std::optional<std::string> serial;
+    const char* expected;
+  } cases[] = {
+      {StringKind::kModuleSerial, std::nullopt, "N41"},
+      {StringKind::kManufacturer, std::nullopt, "LINE7"},
+      {StringKind::kSerialDescriptor, std::nullopt, ""},  // unreadable: nothing to show
+      {StringKind::kProduct, std::nullopt, "from image"},  // not burned
+      {StringKind::kProduct, "ARG", "from image"},
+      {StringKind::kModuleSerial, "ARG", "ARG"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.kind, c.serial), c.expected) << static_cast<int>(c.kind);
+  settings_.String(StringKind::kModuleSerial).burn = 0;
+  EXPECT_EQ(shown(StringKind::kModuleSerial, std::nullopt), "*No update*");
+  EXPECT_EQ(dir_.Read("SN.txt"), "N**\nN41\n");
+}
+
 }  // namespace
 }  // namespace zarvex::app
