@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/os/clock.h"
 #include "support/scratch_dir.h"
 
 namespace zarvex::app {
@@ -12,8 +13,15 @@ namespace {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    previous_ = &platform::GetClock();
+    platform::SetClock(&clock_);
+  }
+  void TearDown() override { platform::SetClock(previous_); }
   SingleInstance::Options Options(std::function<bool()> keepBoth = {}) { return {dir_.path().string(), keepBoth}; }
   testing::ScratchDir dir_;
+  platform::VirtualClock clock_;  // the newcomer's 100 ms steps are counted here
+  platform::Clock* previous_ = nullptr;
 };
 
 // Runs a newcomer's Acquire on a thread; the holder is driven from the test thread.
@@ -57,7 +65,7 @@ TEST_F(SingleInstanceTest, AHeadlessHolderIsWaitedForNotClosed) {
   ASSERT_EQ(holder->Acquire(), SingleInstance::Outcome::kSole);
   Newcomer newcomer(Options());
   // A headless run never polls for close requests: the newcomer waits while it runs.
-  for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+  while (clock_.SleptMilliseconds() < 1000) std::this_thread::yield();
   EXPECT_FALSE(newcomer.Done());
   holder.reset();  // the run ends
   EXPECT_EQ(newcomer.Finish(), SingleInstance::Outcome::kSole);
