@@ -40,4 +40,9 @@ void AppendStressTestLog(const std::string& text) { AppendToFile(StressTestLogPa
 
 void WriteDatedLog(const std::string& logPane) { AppendToFile(DatedLogPath(), TextModeBytes(logPane)); }
 
+void WriteOperationEndFiles(int code, bool unattended, int outputResult, int log, const std::string& logPane) {
+  if (log) WriteDatedLog(logPane);
+  if (unattended || outputResult) WriteResultFile(code);
+}
+
 }  // namespace zarvex::app

@@ -16,6 +16,10 @@ void AppendStressTestLog(const std::string& text);    // "StressTest.txt"
 // Appends the whole log pane to the day's log, "<YYYY-MM-DD>_VAZezuzoVadu.txt".
 void WriteDatedLog(const std::string& logPane);
 
+// The files of an operation's end: the dated log when `log` is set, Result.txt in an unattended
+// run or when `outputResult` is set.
+void WriteOperationEndFiles(int code, bool unattended, int outputResult, int log, const std::string& logPane);
+
 // The file names, in the program directory.
 std::string ResultFilePath();
 std::string LogFilePath();

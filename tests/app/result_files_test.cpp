@@ -91,6 +91,23 @@ TEST_F(ResultFilesTest, AReaderOfTheOldResultNeverSeesItChange) {
   EXPECT_EQ(dir_.Read("Result.txt"), "0");
 }
 
+TEST_F(ResultFilesTest, AnOperationsEndWritesResultOnlyWhenUnattendedOrAskedFor) {
+  struct Case {
+    bool unattended;
+    int outputResult, log;
+    bool result, dated;
+  } cases[] = {
+      {false, 0, 0, false, false}, {false, 1, 0, true, false}, {true, 0, 0, true, false}, {false, 0, 1, false, true},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(ResultFilePath());
+    std::filesystem::remove(DatedLogPath());
+    WriteOperationEndFiles(1, c.unattended, c.outputResult, c.log, "Download Failed\r\n");
+    EXPECT_EQ(std::filesystem::exists(ResultFilePath()), c.result) << c.unattended << c.outputResult << c.log;
+    EXPECT_EQ(std::filesystem::exists(DatedLogPath()), c.dated) << c.unattended << c.outputResult << c.log;
+  }
+}
+
 TEST_F(ResultFilesTest, LogEntriesAreStampedAndEndInTwoLineEnds) {
   AppendLogFile("Cannot open : fw.bin\r\n");
   clock_.Advance(61'000'000);
