@@ -5,6 +5,7 @@
 // use (opening by location and by hub and port) is checked instead.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "camera/chip/core.h"
 #include "camera/link/ext_node.h"
 #include "platform/notify.h"
+#include "platform/os/status_detail.h"
 #include "platform/services.h"
 #include "tests/backends/linux/backend_rig.h"
 #include "zarvex/camera.h"
@@ -259,6 +261,19 @@ TEST_P(EndToEnd, LinuxBackendSeesWhatTheBenchBackendSees) {
   const std::string linux = Run(Backend::kLinux);
   EXPECT_FALSE(bench.empty());
   EXPECT_EQ(linux, bench);
+}
+
+// Without the udev rule the camera is listed but cannot be opened; the open says why.
+TEST(EndToEndAccess, OpeningWithoutPermissionNamesTheUdevRule) {
+  BackendRig rig;
+  ASSERT_TRUE(rig.Open(Backend::kLinux, kOneCamera));
+  rig.Kernel()->FailOpens(EACCES);
+  int count = 0;
+  m_cam_finder::Howmany_Vantrel_Camera(&count);
+  camera cam;
+  const Status s = cam.VantrelCam_Init_IC('e', 0);
+  EXPECT_EQ(s, status::kAccessDenied) << Hex(static_cast<uint32_t>(s)) << " with " << count << " listed";
+  EXPECT_NE(platform::StatusDetail(s).find("70-zarvex.rules"), std::string::npos) << platform::StatusDetail(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, EndToEnd, ::testing::ValuesIn(kRows),
