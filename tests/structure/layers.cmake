@@ -2,7 +2,8 @@
 # the layers below it: base, then link and image (side by side: neither sees the other), then
 # chip, flash and device. Below the library, the platform layer includes nothing of the project
 # above it, the bench sees only the platform layer, only the bench backend sees the bench, and the
-# Linux backend sees only the platform layer.
+# Linux backend sees only the platform layer; the kernel stand-in of its tests answers from the
+# bench and never includes host code.
 #   cmake -DSOURCE_DIR=<repository> -P layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -16,6 +17,7 @@ set(rules
     "sim|platform"
     "backends/bench|platform sim"
     "backends/linux|platform"
+    "tests/support/fake_kernel|platform sim backends/linux"
     "camera/base|platform include/zarvex"
     "camera/link|platform include/zarvex camera/base"
     "camera/image|platform include/zarvex camera/base"
@@ -24,7 +26,7 @@ set(rules
     "camera/device|platform include/zarvex camera/base camera/link camera/chip camera/flash camera/image")
 # every project folder an include can name
 set(project_folders platform sim backends/bench backends/linux camera/base camera/link camera/image camera/chip camera/flash camera/device
-    include/zarvex zarvex cli app tests)
+    include/zarvex zarvex cli app tests/support/fake_kernel tests)
 
 set(offences "")
 foreach(rule IN LISTS rules)

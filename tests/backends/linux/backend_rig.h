@@ -11,7 +11,7 @@
 #include "backends/bench/install.h"
 #include "backends/linux/install.h"
 #include "sim/scratch.h"
-#include "tests/backends/linux/fake_kernel.h"
+#include "support/fake_kernel/fake_kernel.h"
 
 namespace zarvex::test {
 

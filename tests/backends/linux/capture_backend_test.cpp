@@ -9,7 +9,7 @@
 #include "platform/os/status_detail.h"
 #include "platform/os/system_message.h"
 #include "platform/services.h"
-#include "tests/backends/linux/backend_rig.h"
+#include "backends/linux/backend_rig.h"
 
 namespace zarvex::test {
 namespace {

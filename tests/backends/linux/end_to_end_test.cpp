@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "platform/notify.h"
 #include "platform/os/status_detail.h"
 #include "platform/services.h"
-#include "tests/backends/linux/backend_rig.h"
+#include "backends/linux/backend_rig.h"
 #include "zarvex/camera.h"
 
 namespace zarvex::test {
@@ -234,6 +235,8 @@ struct Row {
   const char* bench;   // JSON, or "preset:NAME" for a bench of data/benches
   std::string (*run)(BackendRig&);
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 const Row kRows[] = {
     {"List", "preset:demo", ListCameras},

@@ -1,4 +1,4 @@
-#include "tests/backends/linux/fake_kernel.h"
+#include "support/fake_kernel/fake_kernel.h"
 
 #include <fcntl.h>
 #include <linux/usb/video.h>
