@@ -33,11 +33,13 @@ class SysfsDeviceTree final : public DeviceTree {
     switch (Classify(device, &dir)) {
       case Kind::kInterface: {
         const auto usb = ReadUsbDevice(*kernel_, dir.parent_path());
+        if (!usb) break;  // left since it was classified
         *instanceId = InterfaceInstanceId(usb->vid, usb->pid, InterfaceNumber(dir), usb->name);
         return 0;
       }
       case Kind::kDevice: {
         const auto usb = ReadUsbDevice(*kernel_, dir);
+        if (!usb) break;
         *instanceId = usb->IsRootHub() ? RootHubInstanceId(usb->name, usb->superSpeed)
                                        : DeviceInstanceId(usb->vid, usb->pid, usb->name);
         return 0;
@@ -62,6 +64,7 @@ class SysfsDeviceTree final : public DeviceTree {
     std::string value;
     if (kind == Kind::kInterface) {
       const auto usb = ReadUsbDevice(*kernel_, dir.parent_path());
+      if (!usb) return hr::kErrorInvalidHandle;  // left since it was classified
       const auto hub = ReadUsbDevice(*kernel_, usb->dir.parent_path());
       const uint8_t mi = InterfaceNumber(dir);
       const int port = usb->place.ports.empty() ? 0 : usb->place.ports.back();
@@ -80,7 +83,7 @@ class SysfsDeviceTree final : public DeviceTree {
       }
     } else if (property == DeviceProperty::HardwareId) {
       std::string id;
-      GetDeviceId(device, &id);
+      if (const uint32_t e = GetDeviceId(device, &id)) return e;
       value = id.substr(0, id.rfind('\\')) + std::string(2, '\0');
     } else {
       return kErrorInvalidData;

@@ -34,5 +34,12 @@ TEST(RealSystem, EveryUsbVideoFunctionIsFoundAtItsPlace) {
   EXPECT_LE(count, static_cast<int>(functions.size()));
 }
 
+// The udev monitor's thread ends with it (a monitor that cannot stop hangs every program at exit).
+TEST(RealSystem, UdevMonitorStopsWhenDropped) {
+  auto monitor = SystemKernel().MonitorVideoDevices([](const platform::linux_backend::Uevent&) {});
+  if (!monitor) GTEST_SKIP() << "udev cannot be reached here";
+  monitor.reset();
+}
+
 }  // namespace
 }  // namespace zarvex
