@@ -49,7 +49,7 @@ class FakeKernel final : public platform::linux_backend::Kernel {
     queryFailures_ = count;
   }
 
-  // The capture node and the usbfs node of a present camera.
+  // The /dev paths of a present camera's capture and metadata nodes (empty while it is away).
   std::string CaptureNode(size_t camera) const;
   std::string MetadataNode(size_t camera) const;
   size_t OpenDescriptors() const { std::lock_guard<std::mutex> l(mutex_); return fds_.size(); }
