@@ -129,4 +129,32 @@ Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char
   return zarvex::GetFWSerialNumberString(image, length, text, capacity);
 }
 
+Status camera::GetFWSNString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::GetFWSNString(image, length, text, capacity);
+}
+
+Status camera::SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
+                                       bool glitch) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWManufacturerString(image, size, text, maxLength, glitch);
+}
+
+Status camera::SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
+                                  bool glitch) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWProductString(image, size, text, maxLength, glitch);
+}
+
+Status camera::SetFWSerialNumberString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
+                                       bool glitch) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWSerialNumberString(image, size, text, maxLength, glitch);
+}
+
+Status camera::SetFWSNString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWSNString(image, size, text, maxLength);
+}
+
 }  // namespace zarvex

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/guid.h"
 #include "zarvex/location.h"
@@ -55,6 +56,12 @@ class camera {
   Status GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity);
   Status GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity);
   Status GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  Status GetFWSNString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  // Writing them into an image as loaded (zarvex/image.h says how image and size change).
+  Status SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+  Status SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+  Status SetFWSerialNumberString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+  Status SetFWSNString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength);
 
   // Stores the application's log callback for this process (a null callback is ignored);
   // cameras hand it to the trace log when they are created or opened.
