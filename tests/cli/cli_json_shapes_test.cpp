@@ -83,6 +83,9 @@ TEST_F(CliJsonShape, FileCommands) {
   ExpectDocumented("image-info", "image info --json " + image);
   ExpectDocumented("image-seal", "image seal --json " + image + " " + dir_.File("sealed.bin"));
   ExpectDocumented("image-seal", "image open --json " + dir_.File("sealed.bin") + " " + dir_.File("opened.bin"));
+  ExpectDocumented("strings", "strings --json --image " + image);
+  ExpectDocumented("strings-set", "strings set --json --manufacturer M --product P --serial S --sn SN-1 --image " + image +
+                                      " --out " + dir_.File("strings.bin"));
   ExpectDocumented("flash-seal",
                    "flash seal --json " + dir_.Write("part.ini", test::kFlashDescription) + " " + dir_.File("part.dat"));
 }
