@@ -10,6 +10,7 @@
 #include "camera/image/image_strings.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
+#include "camera/device/device_custom_data.h"
 
 namespace zarvex {
 namespace {
@@ -132,6 +133,26 @@ Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char
 Status camera::GetFWSNString(const uint8_t* image, size_t length, char* text, size_t capacity) {
   if (HandMissing(hand.get())) return status::kPointer;
   return zarvex::GetFWSNString(image, length, text, capacity);
+}
+
+Status camera::GetSNString(char* text, size_t capacity) {
+  LOG_IN("camera::GetSNString");
+  const Status s = OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) -> Status {
+    if (!text) {
+      LOG_ERR("Parameter is NULL\r\n");
+      return status::kInvalidArg;
+    }
+    uint8_t flashType = 0;
+    if (Status type = engine.Get_FlashType(&flashType)) {
+      LOG_STATUS(type);
+      return type;
+    }
+    std::vector<uint8_t> data(kCustomDataSize, 0xFF);
+    if (Status read = GetDeviceCustomData(engine, flashType, data, nullptr, false)) return read;
+    return ReadSNRecord(data, text, capacity) == SNRecordState::kDamaged ? status::kNothingToDo : status::kOk;
+  });
+  LOG_OUT("camera::GetSNString");
+  return s;
 }
 
 Status camera::SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,

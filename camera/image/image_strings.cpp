@@ -162,22 +162,26 @@ Status ReadImageString(const uint8_t* image, size_t size, int kind, char* text, 
   return GetStringFromBin(opened.Payload(), kind, text, capacity);
 }
 
-// The SN record at 0x300 of the string sector: byte 2 is its descriptor length, byte 3 the
-// string type, the UTF-16LE text from byte 4.
 Status GetSNFromBin(ImageView image, char* text, size_t capacity) {
   std::memset(text, 0, capacity);
   uint32_t sector = 0;
   if (Status s = GetStringSectorOffset(image, &sector); s != status::kOk) return s;
-  const Pos record = Pos{sector} + 0x300;
-  const uint8_t length = image.At(record + 2);
-  if (length < 2 || length == 0xFF || image.At(record + 3) != 0x03) return status::kNotImplemented;
-  uint8_t work[256] = {};
-  image.CopyOut(record + 4, work, length - 2u);
-  Utf16LeToAnsi(work, sizeof work, text, capacity, kImageSNMaxChars);
-  return status::kOk;
+  return ReadSNRecord(image.From(sector), text, capacity) == SNRecordState::kText ? status::kOk : status::kNotImplemented;
 }
 
 }  // namespace
+
+SNRecordState ReadSNRecord(ImageView sector, char* text, size_t capacity) {
+  constexpr Pos kRecord = 0x300;
+  const uint8_t length = sector.At(kRecord + 2);
+  if (length == 0) return SNRecordState::kNone;
+  if (length < 2 || length == 0xFF) return SNRecordState::kDamaged;
+  uint8_t work[256] = {};
+  sector.CopyOut(kRecord + 4, work, length - 2u);
+  std::memset(text, 0, capacity);
+  Utf16LeToAnsi(work, sizeof work, text, capacity, kImageSNMaxChars);
+  return SNRecordState::kText;
+}
 
 Status GetFWSNString(const uint8_t* image, size_t size, char* text, size_t capacity) {
   if (!image || !text) return status::kInvalidArg;

@@ -57,6 +57,10 @@ class camera {
   Status GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity);
   Status GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity);
   Status GetFWSNString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  // The module serial number (SN) kept in the camera's custom data, NUL-terminated and cut
+  // to capacity (up to 126 characters). 0 with the text untouched when the camera holds no
+  // SN, 1 when its record is damaged, the read's failure otherwise.
+  Status GetSNString(char* text, size_t capacity);
   // Writing them into an image as loaded (zarvex/image.h says how image and size change).
   Status SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
   Status SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
