@@ -1,5 +1,5 @@
-// "strings --image FILE": the descriptor strings (manufacturer, product, serial number) and
-// the module serial number (SN) an image would give a camera. "strings set ... --image IN
+// "strings [--image FILE]": the descriptor strings (manufacturer, product, serial number) and
+// the module serial number (SN) a camera reports, or an image would give a camera. "strings set ... --image IN
 // --out OUT": writes any of them into a copy of the image; OUT appears whole or not at all,
 // and only when every requested string was written and reads back.
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/camera_selection.h"
 #include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "cli/failure_report.h"
@@ -67,21 +68,49 @@ std::string Printable(const std::string& latin1) {
   return Latin1ToUtf8(out.c_str());
 }
 
+// Prints the four strings (none: null), as one JSON object or one line each.
+void PrintStrings(Context& context, ordered_json out, const std::optional<std::string> (&texts)[std::size(kFields)]) {
+  for (size_t i = 0; i < std::size(kFields); ++i) {
+    out[kFields[i].key] = texts[i] ? ordered_json(Latin1ToUtf8(texts[i]->c_str())) : ordered_json(nullptr);
+  }
+  if (context.json) return PrintJson(context, out.dump());
+  for (size_t i = 0; i < std::size(kFields); ++i) {
+    std::printf("%-15s %s\n", kFields[i].label, texts[i] ? Printable(*texts[i]).c_str() : "(none)");
+  }
+}
+
+// The camera's USB strings as its descriptors report them, and the SN in its flash.
+void ShowCamera(Context& context, const CameraOptions& options) {
+  CameraBackend backend;
+  if (!backend.Start(options, context)) return;
+  if (!backend.Ready()) return ReportError(context, kExitFailed, CameraBackend::Explain());
+  const auto chosen = OpenChosenCamera(options, context);
+  if (!chosen) return;
+  char usb[3][64] = {};
+  if (Status s = chosen->GetDescriptorString(usb[0], usb[1], usb[2])) return ReportFailure(context, "reading the USB strings", s);
+  char sn[kImageSNMaxChars + 2] = {};
+  const Status snStatus = chosen->GetSNString(sn, sizeof sn);
+  // A camera without custom data, or with a damaged record, has no SN to show.
+  if (snStatus != status::kOk && snStatus != status::kNothingToDo && snStatus != status::kNotImplemented) {
+    return ReportFailure(context, "reading the SN", snStatus);
+  }
+  DeviceLocation where;
+  chosen->Get_information_OS(&where);
+  std::optional<std::string> texts[std::size(kFields)] = {usb[0], usb[1], usb[2], std::nullopt};
+  if (snStatus == status::kOk && sn[0] != '\0') texts[3] = std::string(sn);
+  PrintStrings(context, ordered_json{{"location", Latin1ToUtf8(where.location)}}, texts);
+}
+
 void Show(Context& context, const std::string& path) {
   std::vector<uint8_t> file;
   if (!ReadImageFile(context, path, &file)) return;
-  ordered_json out{{"file", path}};
-  std::vector<std::string> lines;
-  for (const Field& field : kFields) {
-    const ReadResult r = ReadField(field, file, file.size());
-    if (r.status != status::kOk) return ReportFailure(context, std::string("reading the ") + field.key + " of " + path, r.status);
-    out[field.key] = r.text ? ordered_json(Latin1ToUtf8(r.text->c_str())) : ordered_json(nullptr);
-    char line[512];
-    std::snprintf(line, sizeof line, "%-15s %s", field.label, r.text ? Printable(*r.text).c_str() : "(none)");
-    lines.push_back(line);
+  std::optional<std::string> texts[std::size(kFields)];
+  for (size_t i = 0; i < std::size(kFields); ++i) {
+    const ReadResult r = ReadField(kFields[i], file, file.size());
+    if (r.status != status::kOk) return ReportFailure(context, std::string("reading the ") + kFields[i].key + " of " + path, r.status);
+    texts[i] = r.text;
   }
-  if (context.json) return PrintJson(context, out.dump());
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  PrintStrings(context, ordered_json{{"file", path}}, texts);
 }
 
 struct SetRequest {
@@ -149,13 +178,14 @@ void Set(Context& context, const SetRequest& request) {
 
 void RegisterStringsCommand(CLI::App& app, Context& context) {
   static std::string imagePath;
-  auto* strings = app.add_subcommand("strings", "the descriptor strings and the SN of an image");
-  strings->add_option("--image", imagePath, "the image (.bin), enveloped or plain");
-  strings->add_flag("--json", context.json, "print JSON");
+  static CameraOptions options;
+  auto* strings = app.add_subcommand("strings", "the descriptor strings and the SN of a camera, or of an image");
+  strings->add_option("--image", imagePath, "an image (.bin), enveloped or plain, instead of a camera");
+  AddCameraOptions(*strings, options, context);
   strings->callback([&context, strings] {
     if (!strings->get_subcommands().empty()) return;
-    if (imagePath.empty()) return ReportError(context, kExitUsage, "strings: --image FILE is required (see zarvex-cli --help)");
-    Show(context, imagePath);
+    if (!imagePath.empty()) return Show(context, imagePath);
+    ShowCamera(context, options);
   });
 
   static SetRequest request;

@@ -91,8 +91,27 @@ TEST_F(CliStrings, RefusalsLeaveTheOutputAlone) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 3) << "no scratch file is left behind";
 
-  EXPECT_EQ(test::RunCli("strings").exit, 2);
+  EXPECT_EQ(test::RunCli("strings set --sn SN-1 --image " + in).exit, 2);  // no --out
   EXPECT_EQ(test::RunCli("strings --image " + dir_.File("missing.bin")).exit, 1);
+}
+
+TEST_F(CliStrings, CameraShowsItsUSBStringsAndTheSNInItsFlash) {
+  // One 5304 whose flash holds a header (custom data at header word 0: 0x3000) and an SN.
+  dir_.Write("bench.json", R"({"hostControllers": [{"ports": 4, "attached": [{"port": 1, "camera":
+      {"id": "c", "chip": "5304", "product": "Line Cam", "flash": {"part": "W25X10CL"}}}]}]})");
+  test::ImageBuilder flash(0x20000, 0xFF);
+  flash.Put(0, {0x89, 0x17}).Be16(4, 0x40).Be16(0x40 + 2 * 17, 0x3000);
+  flash.Put(0x3300, {0x00, 18, 18, 0x03}).Utf16(0x3304, "MOD-0007");
+  Image(flash.Build(), "bench-c.flash");
+
+  const test::CliRun r = test::RunCli("strings --json --bench " + dir_.File("bench.json"));
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const json shown = json::parse(r.out);
+  EXPECT_EQ(shown["product"], "Line Cam");
+  EXPECT_EQ(shown["serial"], "c");
+  EXPECT_EQ(shown["sn"], "MOD-0007");
+  const test::CliRun text = test::RunCli("strings --bench " + dir_.File("bench.json"));
+  EXPECT_NE(text.out.find("SN:             MOD-0007"), std::string::npos) << text.out;
 }
 
 }  // namespace
