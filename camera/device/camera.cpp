@@ -2,6 +2,8 @@
 // core that serves the camera's chip, or to the shared routine of the operation.
 #include "zarvex/camera.h"
 
+#include <cstring>
+
 #include "camera/base/trace_log.h"
 #include "camera/chip/chip_codes.h"
 #include "camera/chip/chip_traits.h"
@@ -11,6 +13,9 @@
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_kdata.h"
 #include "camera/device/device_custom_data.h"
+#include "camera/device/preserved_data.h"
+#include "camera/image/image_edit.h"
+#include "camera/image/image_string_writer.h"
 
 namespace zarvex {
 namespace {
@@ -152,6 +157,28 @@ Status camera::GetSNString(char* text, size_t capacity) {
     return ReadSNRecord(data, text, capacity) == SNRecordState::kDamaged ? status::kNothingToDo : status::kOk;
   });
   LOG_OUT("camera::GetSNString");
+  return s;
+}
+
+Status camera::ReworkFW(std::vector<uint8_t>* image, size_t* size, uint8_t flashType, int mode) {
+  LOG_IN("camera::ReworkFW");
+  const Status s = OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) -> Status {
+    return EditImage(image, size, [&](std::vector<uint8_t>& payload) -> EditOutcome {
+      if (Status read = ReworkPayload(engine, payload, flashType, mode)) return {read, false};
+      char sn[kImageSNMaxChars + 2] = {};
+      // An image whose format has no string sector cannot carry the SN: it is said, not fatal.
+      if (GetSNString(sn, sizeof sn) == status::kOk) {
+        const EditOutcome carried = SetSNToBin(payload, sn, std::strlen(sn));
+        if (carried.status != status::kOk) {
+          LOG_WRN("The camera's SN has no place in this image\r\n");
+          LOG_STATUS(carried.status);
+        }
+      }
+      return {status::kOk, true};
+    });
+  });
+  if (s != status::kOk) LOG_STATUS(s);
+  LOG_OUT("camera::ReworkFW");
   return s;
 }
 

@@ -38,13 +38,14 @@ bool PlaceRecord(std::vector<uint8_t>& payload, uint32_t place, const std::vecto
 // is left unchanged (false).
 bool ReplaceSector(std::vector<uint8_t>& payload, uint32_t address, ImageView cameraSector);
 
-// The code-bank family's string sector: the camera's manufacturer and serial-number table
-// entries and their descriptors, read from cameraFlash (a buffer that mirrors flash addresses)
-// at the camera's code offset O, go to the same places of the payload's code slot, each entry
-// pointing at its default slot. An index outside 1..3 ends the carrying there. Answers false,
-// with the payload unchanged, when a place lies outside the payload.
-bool CarryStringEntries(std::vector<uint8_t>& payload, ImageView cameraFlash, uint32_t cameraCodeOffset,
-                        uint8_t manufacturerIndex, uint8_t serialIndex);
+// The string sector of the code-bank and prefixed families: the camera's manufacturer and
+// serial-number table entries and their descriptors, read from cameraFlash (a buffer that
+// mirrors flash addresses) in the camera's string sector, go to the same places of the
+// payload's string sector, each entry pointing at its default slot there. An index outside
+// 1..3 ends the carrying there. Answers false, with the payload unchanged, when a place lies
+// outside the payload.
+bool CarryStringEntries(std::vector<uint8_t>& payload, uint32_t payloadSector, ImageView cameraFlash,
+                        uint32_t cameraSector, uint8_t manufacturerIndex, uint8_t serialIndex);
 
 // The payload's code slot for CarryStringEntries: chosen by the code-select byte of a "CY"
 // image that also carries "CY" at 0x7000, else 0.

@@ -61,6 +61,12 @@ class camera {
   // to capacity (up to 126 characters). 0 with the text untouched when the camera holds no
   // SN, 1 when its record is damaged, the read's failure otherwise.
   Status GetSNString(char* text, size_t capacity);
+  // Carries the camera's own string data into an image as loaded before it is downloaded:
+  // its serial record (mode 0 or 1 picks which), its record sector, or its string-table
+  // entries and descriptors, by family, and then its SN. *image and *size change as the image
+  // writers' do (zarvex/image.h); the record grows the header families' images. A failed
+  // camera read leaves the image as it was and is returned.
+  Status ReworkFW(std::vector<uint8_t>* image, size_t* size, uint8_t flashType, int mode);
   // Writing them into an image as loaded (zarvex/image.h says how image and size change).
   Status SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
   Status SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
