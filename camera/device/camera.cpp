@@ -182,6 +182,20 @@ Status camera::ReworkFW(std::vector<uint8_t>* image, size_t* size, uint8_t flash
   return s;
 }
 
+Status camera::KeepDeviceShadingTable(std::vector<uint8_t>* image, size_t* size, uint8_t flashType) {
+  LOG_IN("camera::KeepDeviceShadingTable");
+  const Status s = OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) -> Status {
+    return EditImage(image, size, [&](std::vector<uint8_t>& payload) -> EditOutcome {
+      const std::vector<uint8_t> original = payload;
+      const Status kept = KeepShadingPayload(engine, payload, flashType);
+      return {kept, kept == status::kOk && payload != original};
+    });
+  });
+  if (s != status::kOk) LOG_STATUS(s);
+  LOG_OUT("camera::KeepDeviceShadingTable");
+  return s;
+}
+
 Status camera::SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
                                        bool glitch) {
   if (HandMissing(hand.get())) return status::kPointer;

@@ -4,6 +4,7 @@
 #include "camera/device/device_custom_data.h"
 #include "camera/image/custom_sector.h"
 #include "camera/image/famh_layout.h"
+#include "camera/image/kept_shading.h"
 #include "camera/image/rework_cache.h"
 #include "camera/image/rework_payload.h"
 
@@ -128,7 +129,50 @@ Status ReworkFamH(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t 
   return status::kOk;
 }
 
+// The header families: tables at the pointers H + distance of the camera and of the image.
+Status KeepTables(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t flashType, int distance, bool mayHaveFour) {
+  std::vector<uint8_t> flash(kept_shading::kFirst64K, 0xFF);
+  constexpr uint32_t kMarkerSector = 15;
+  if (Status s = engine.Upload_Sector(flash.data() + kMarkerSector * kSector, kMarkerSector, flashType)) return s;
+  if (!kept_shading::CameraHasTables(flash)) return status::kOk;
+  if (Status s = ReadCamera(engine, flashType, 0, kept_shading::kFirst64K, &flash)) return s;
+  const int count = mayHaveFour ? kept_shading::TableCountFromHeader(flash) : 3;
+  const Status kept = kept_shading::CopyTables(payload, flash, distance, count);
+  if (kept != status::kOk) LOG_ERR("A shading table's place lies past the image\r\n");
+  return kept;
+}
+
+// The code-bank and prefixed families: one block at the start of the shading sector.
+Status KeepBlock(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t flashType) {
+  uint32_t code = 0;
+  if (Status s = GetDeviceCodeOffset_FamD(engine, &code)) return s;
+  uint32_t shading = 0x3000;
+  std::vector<uint8_t> sector(kSector, 0xFF);
+  if (code != 0) {
+    if (Status s = engine.Upload_Sector(sector.data(), 7, flashType)) return s;
+    const uint32_t offset = ImageView{sector}.Be32(0x64);
+    if (offset >= kLargestFlash) return status::kOk;
+    shading += offset;
+  }
+  if (Status s = engine.Upload_Sector(sector.data(), shading / kSector, flashType)) return s;
+  if (!kept_shading::CopyBlock(payload, shading, sector)) LOG_INF("No shading block is kept\r\n");
+  return status::kOk;
+}
+
 }  // namespace
+
+Status KeepShadingPayload(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t flashType) {
+  switch (engine.Traits().family) {
+    case Family::A:
+    case Family::AF: return status::kNotImplemented;
+    case Family::B: return KeepTables(engine, payload, flashType, kept_shading::kPointers5301, false);
+    case Family::C: return KeepTables(engine, payload, flashType, kept_shading::kPointers5303, false);
+    case Family::D:
+    case Family::H: return KeepBlock(engine, payload, flashType);
+    case Family::F: return KeepTables(engine, payload, flashType, kept_shading::kPointersStandard, true);
+    default: return KeepTables(engine, payload, flashType, kept_shading::kPointersStandard, false);
+  }
+}
 
 Status ReworkPayload(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t flashType, int mode) {
   switch (engine.Traits().family) {

@@ -15,4 +15,10 @@ namespace zarvex {
 // nothing answers 0 with the payload unchanged.
 Status ReworkPayload(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t flashType, int mode);
 
+// The family's keep of an opened payload: the camera's measured shading tables (or the
+// shading block of the code-bank and prefixed families) go into the payload. 0 with the
+// payload unchanged when the camera holds none; 0x80004001 for the families without them; a
+// failed camera read is returned with the payload unchanged.
+Status KeepShadingPayload(MyCoreExtBase& engine, std::vector<uint8_t>& payload, uint8_t flashType);
+
 }  // namespace zarvex

@@ -67,6 +67,11 @@ class camera {
   // writers' do (zarvex/image.h); the record grows the header families' images. A failed
   // camera read leaves the image as it was and is returned.
   Status ReworkFW(std::vector<uint8_t>* image, size_t* size, uint8_t flashType, int mode);
+  // Copies the camera's measured lens-shading tables into an image as loaded before it is
+  // downloaded; the image changes as with ReworkFW (an image shorter than 64 KB becomes 64 KB,
+  // the camera's own flash behind it). 0 with the image unchanged when the camera holds no
+  // measured tables; 0x80004001 for chips without them.
+  Status KeepDeviceShadingTable(std::vector<uint8_t>* image, size_t* size, uint8_t flashType);
   // Writing them into an image as loaded (zarvex/image.h says how image and size change).
   Status SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
   Status SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);

@@ -1,6 +1,7 @@
-// Rework on bench cameras: each family's own string data and the SN go into an image before a
-// download, the image of a family that carries nothing keeps its length, and the record
-// cached by one rework serves a camera whose own record is not usable.
+// Keep and rework on bench cameras: a camera's measured shading, its own string data and its
+// SN go into an image before a download; the image of a family that carries nothing keeps
+// its length, and the record cached by one rework serves a camera whose own record is not
+// usable.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -29,10 +30,10 @@ Bytes SNRecord(const std::string& text) {
   return ImageBuilder(0).Put(0, {0x00, length, length, 0x03}).Utf16(4, text).Build();
 }
 
-class ReworkTest : public test::BenchTest {
+class KeepAndReworkTest : public test::BenchTest {
  protected:
-  ReworkTest() { setenv("TMPDIR", temp_.path().string().c_str(), 1); }
-  ~ReworkTest() override { unsetenv("TMPDIR"); }
+  KeepAndReworkTest() { setenv("TMPDIR", temp_.path().string().c_str(), 1); }
+  ~KeepAndReworkTest() override { unsetenv("TMPDIR"); }
   void TearDown() override { ClearCameraFinderList(); }
 
   void Open(const char* chip, const std::vector<std::pair<uint32_t, Bytes>>& flash) {
@@ -69,7 +70,7 @@ std::vector<std::pair<uint32_t, Bytes>> HeaderCamera(uint8_t variant, const Byte
   return {{0, header.Build()}, {0x3000, mode0}, {0x3300, SNRecord("MOD-OWN")}, {0x4000, mode1}};
 }
 
-TEST_F(ReworkTest, HeaderFamiliesCarryTheirRecordAndSN) {
+TEST_F(KeepAndReworkTest, HeaderFamiliesCarryTheirRecordAndSN) {
   for (const char* chip : {"5304", "5309", "5308", "5303"}) {
     for (int mode : {0, 1}) {
       const std::string where = std::string(chip) + " mode " + std::to_string(mode);
@@ -91,7 +92,7 @@ TEST_F(ReworkTest, HeaderFamiliesCarryTheirRecordAndSN) {
   }
 }
 
-TEST_F(ReworkTest, AnUnusableRecordTakesTheCachedOne) {
+TEST_F(KeepAndReworkTest, AnUnusableRecordTakesTheCachedOne) {
   ImageBuilder unusable(0x10, 0xFF);  // length byte 0xFF: erased
   const Bytes cached = LengthPrefixed("Cached");
   ASSERT_EQ(rework_cache::Save(5304, cached), status::kOk);
@@ -109,7 +110,7 @@ TEST_F(ReworkTest, AnUnusableRecordTakesTheCachedOne) {
   EXPECT_EQ(Manufacturer(image, size).substr(0, 13), "VantrelIT INC");
 }
 
-TEST_F(ReworkTest, CodeBankFamilyCarriesItsStringEntries) {
+TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
   ImageBuilder sector(0x1000, 0xFF);
   sector.Text(0, "KRIV");
   sector.Put(0x40, {0x00, 14, 0x00, 0x00, 0x20, 0xC0}).BareString(0xC0, "Own Co");
@@ -128,7 +129,7 @@ TEST_F(ReworkTest, CodeBankFamilyCarriesItsStringEntries) {
   EXPECT_EQ(SN(image, size), "MOD-7");
 }
 
-TEST_F(ReworkTest, SectorRuleAndFamiliesThatCarryNothing) {
+TEST_F(KeepAndReworkTest, SectorRuleAndFamiliesThatCarryNothing) {
   // 5302: the record sector at its fixed header word replaces the image's, when it fits.
   ImageBuilder own(0x1000, 0x5A);
   own.Put(0, {0x00, 0x08, 0x08, 0x03});
@@ -155,6 +156,61 @@ TEST_F(ReworkTest, SectorRuleAndFamiliesThatCarryNothing) {
   size = image.size();
   ASSERT_EQ(Rework(image, size, 0), status::kOk);
   EXPECT_EQ(size, test::HeaderImage(0x1A, kId).Build().size());
+}
+
+TEST_F(KeepAndReworkTest, KeepCopiesMeasuredShading) {
+  // A 5304 with three tables at 0xC000.. (pointers at H + 94) and the measured marker.
+  ImageBuilder flash(0x10000, 0xFF);
+  flash.Put(0, {0x89, 0x17}).Be16(4, 0x40);
+  for (int t = 0; t < 3; ++t) {
+    flash.Be16(0x40 + 94 + 2 * size_t(t), uint16_t(0xC000 + 0x400 * t));
+    for (size_t i = 0; i < 768; ++i) flash.Byte(0xC000 + 0x400 * size_t(t) + i, uint8_t(0xA0 + t));
+  }
+  flash.Byte(0xFFD0, '0').Byte(0xFFE0, 'd').Byte(0xFFF0, 'x');
+  ImageBuilder kept(0xA000, 0x00);
+  kept.Put(0, {0x89, 0x17}).Be16(4, 0x80);
+  for (int t = 0; t < 3; ++t) kept.Be16(0x80 + 94 + 2 * size_t(t), uint16_t(0x2000 + 0x400 * t));
+
+  Open("5304", {{0, flash.Build()}});
+  Bytes image = kept.Build();
+  size_t size = image.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&image, &size, flashType_), status::kOk);
+  ASSERT_EQ(size, 0x10000u);
+  EXPECT_EQ(image[0x2000], 0xA0);
+  EXPECT_EQ(image[0x2800 + 767], 0xA2);
+  EXPECT_EQ(image[0xC000], 0xA0);  // the camera's own flash behind the 40 KB image
+  EXPECT_EQ(image[0xFFD0], '0');
+
+  // Without the marker the image stays as it was.
+  flash.Byte(0xFFE0, 'e');
+  Open("5304", {{0, flash.Build()}});
+  image = kept.Build();
+  size = image.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&image, &size, flashType_), status::kOk);
+  EXPECT_EQ(image, kept.Build());
+
+  Open("5302", {});
+  EXPECT_EQ(cam_.KeepDeviceShadingTable(&image, &size, flashType_), status::kNotImplemented);
+}
+
+TEST_F(KeepAndReworkTest, KeepCopiesTheShadingBlockWhereTheImageHoldsIt) {
+  ImageBuilder sector(0x1000, 0x5A);
+  sector.Text(0xC00, "0dx");
+  Open("5307", {{0x3000, sector.Build()}});
+  ImageBuilder image(0x5000, 0x00);
+  image.Text(0x3C00, "xd0");
+  Bytes bytes = image.Build();
+  size_t size = bytes.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&bytes, &size, flashType_), status::kOk);
+  EXPECT_EQ(bytes[0x3000], 0x5A);
+  EXPECT_EQ(bytes[0x3C00], '0');
+  // An image that ends inside the marker keeps its bytes.
+  Bytes shortImage = image.Build();
+  shortImage.resize(0x3C02);
+  const Bytes before = shortImage;
+  size = shortImage.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&shortImage, &size, flashType_), status::kOk);
+  EXPECT_EQ(shortImage, before);
 }
 
 }  // namespace
