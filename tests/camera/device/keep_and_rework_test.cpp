@@ -129,6 +129,29 @@ TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
   EXPECT_EQ(SN(image, size), "MOD-7");
 }
 
+TEST_F(KeepAndReworkTest, PrefixedFamilyCarriesItsEntriesIntoTheImagesCustomSector) {
+  // The camera's code header names its custom sector at 0x5000 (layout flag 1: absolute).
+  ImageBuilder code(0x200, 0xFF);
+  code.Put(9, {0xFF, 0xFF, 0x01}).Put(0x100, {0x95, 0x27}).Be32(0x128, 0x5000);
+  ImageBuilder sector(0x1000, 0xFF);
+  sector.Text(0, "KRIV");
+  sector.Put(0x40, {0x00, 12, 0x00, 0x00, 0x50, 0xC0}).BareString(0xC0, "Fifth");
+  sector.Put(0x4C, {0x00, 8, 0x00, 0x00, 0x51, 0x40}).BareString(0x140, "H-5");
+  sector.Put(0x8E, {1, 2, 3});
+  Open("5310", {{0, code.Build()}, {0x5000, sector.Build()}});
+  Bytes image = test::FamHCodeOnlyImage(kId, false).Build();
+  size_t size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(size, test::FamHCodeOnlyImage(kId, false).Build().size());
+  EXPECT_EQ(Manufacturer(image, size), "Fifth");
+  char serial[64] = {};
+  ASSERT_EQ(GetFWSerialNumberString(image.data(), size, serial, sizeof serial), status::kOk);
+  EXPECT_STREQ(serial, "H-5");
+  char product[64] = {};
+  ASSERT_EQ(GetFWProductString(image.data(), size, product, sizeof product), status::kOk);
+  EXPECT_STREQ(product, kId.product.c_str());  // only the manufacturer and serial are the camera's
+}
+
 TEST_F(KeepAndReworkTest, SectorRuleAndFamiliesThatCarryNothing) {
   // 5302: the record sector at its fixed header word replaces the image's, when it fits.
   ImageBuilder own(0x1000, 0x5A);
