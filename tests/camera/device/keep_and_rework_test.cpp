@@ -36,9 +36,9 @@ class KeepAndReworkTest : public test::BenchTest {
   ~KeepAndReworkTest() override { unsetenv("TMPDIR"); }
   void TearDown() override { ClearCameraFinderList(); }
 
-  void Open(const char* chip, const std::vector<std::pair<uint32_t, Bytes>>& flash) {
+  void Open(const char* chip, const std::vector<std::pair<uint32_t, Bytes>>& flash, const std::string& extra = "") {
     cam_.Close();
-    OpenBench(test::OneCameraBench(test::CameraJson(chip, R"({"part": "GD25Q16C"})")));
+    OpenBench(test::OneCameraBench(test::CameraJson(chip, R"({"part": "GD25Q16C"})", extra)));
     for (const auto& [at, bytes] : flash) SetFlash(at, bytes);
     ClearCameraFinderList();
     ASSERT_EQ(cam_.VantrelCam_Init_IC('e', 0), 0);
@@ -150,6 +150,18 @@ TEST_F(KeepAndReworkTest, PrefixedFamilyCarriesItsEntriesIntoTheImagesCustomSect
   char product[64] = {};
   ASSERT_EQ(GetFWProductString(image.data(), size, product, sizeof product), status::kOk);
   EXPECT_STREQ(product, kId.product.c_str());  // only the manufacturer and serial are the camera's
+}
+
+TEST_F(KeepAndReworkTest, AFailedCameraReadIsReturnedWithTheImageUnchanged) {
+  // Every bulk flash read fails once the camera is open.
+  Open("5304", HeaderCamera(0x17, LengthPrefixed("Own"), LengthPrefixed("Own")),
+       R"(, "faults": [{"selector": "XU_SF_DATA", "direction": "get", "nth": 1, "times": 1000, "status": "fail"}])");
+  const Bytes original = test::HeaderImage(0x17, kId).Build();
+  Bytes image = original;
+  size_t size = image.size();
+  EXPECT_NE(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(image, original);
+  EXPECT_EQ(size, original.size());
 }
 
 TEST_F(KeepAndReworkTest, SectorRuleAndFamiliesThatCarryNothing) {
