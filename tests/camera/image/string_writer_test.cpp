@@ -219,6 +219,13 @@ TEST(ImageStringWriter, SNRecord) {
   ASSERT_EQ(Read(image, kSN, &read), status::kOk);
   EXPECT_EQ(read, "SN-7");
 
+  // The room a first SN makes is bounded whatever length the caller allows.
+  Image bounded{test::FamHCodeOnlyImage(kId, false).Build()};
+  bounded.bytes.resize(0x1300);
+  bounded.size = 0x1300;
+  ASSERT_EQ(SetFWSNString(&bounded.bytes, &bounded.size, "SN-7", 1u << 30), status::kOk);
+  EXPECT_EQ(bounded.size, 0x1300u + 128 * 2 + 4);
+
   // 127 and 128 characters would overflow the length byte: refused, nothing written.
   for (size_t n : {127u, 128u}) {
     Image refused = image;
