@@ -30,6 +30,7 @@ int ShopFloor::ReadName() {
   if (settings_.shopFloorEnable != 1) return 0;
   name_.clear();
   extension_.clear();
+  answered_ = false;
   const int rule = settings_.readTxtNameRule;
   if (rule < 1 || rule > 3) return result::kNoShopFloorInput;
   const platform::FolderEntry* chosen = nullptr;
@@ -58,9 +59,10 @@ std::string ShopFloor::ResultBytes(int code) {
   return TextModeBytes(text);
 }
 
-void ShopFloor::WriteResult(int code) const {
-  if (settings_.shopFloorEnable != 1 || settings_.rework != 0 || name_.empty()) return;
+void ShopFloor::WriteResult(int code) {
+  if (settings_.shopFloorEnable != 1 || settings_.rework != 0 || name_.empty() || answered_) return;
   ReplaceFile(settings_.sfOut + name_ + ".txt", ResultBytes(code));
+  answered_ = true;
 }
 
 }  // namespace zarvex::app

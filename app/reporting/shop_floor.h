@@ -29,8 +29,9 @@ class ShopFloor {
   void DeleteInput() const;
   // Writes "<name>.txt" into the output folder through a temporary file (enabled exchange,
   // not in rework, and only when a name has been read: a result without a name would match
-  // no camera).
-  void WriteResult(int code) const;
+  // no camera). Each read answers once: until the next read, later results (the next camera's
+  // checks, a dump) would land on this camera's file, so they are not written.
+  void WriteResult(int code);
 
   // The PASS/NG file's bytes for a code.
   static std::string ResultBytes(int code);
@@ -39,6 +40,7 @@ class ShopFloor {
   const ToolSettings& settings_;
   Lister lister_;
   std::string name_, extension_;
+  bool answered_ = false;  // the result for the name read last has been written
 };
 
 }  // namespace zarvex::app

@@ -28,7 +28,8 @@ StringValue PeekStringValue(const StringBurn& burn, StringKind kind) {
 
 std::string ShownStringValue(const StringBurn& burn, StringKind kind, const std::string& imageString) {
   if (!burn.settings.String(kind).burn) return kind == StringKind::kModuleSerial ? "*No update*" : imageString;
-  if (burn.serialArgument) return *burn.serialArgument;
+  // The burn skips the product string when a serial number is given: the image's stays.
+  if (burn.serialArgument) return kind == StringKind::kProduct ? imageString : *burn.serialArgument;
   StringValue v = PeekStringValue(burn, kind);
   return v.ok ? v.value : "";
 }

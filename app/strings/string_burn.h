@@ -38,8 +38,9 @@ int BurnStrings(const StringBurn& burn, const StringWriter& write);
 StringValue PeekStringValue(const StringBurn& burn, StringKind kind);
 
 // What the "New" column shows for a kind when an image is loaded: the value it would burn (the
-// command-line serial number for every kind that burns, empty when the value cannot be read),
-// else the image's own string, or "*No update*" for the module serial number.
+// command-line serial number for every kind that burns but the product, which then keeps the
+// image's string; empty when the value cannot be read), else the image's own string, or
+// "*No update*" for the module serial number.
 std::string ShownStringValue(const StringBurn& burn, StringKind kind, const std::string& imageString);
 
 }  // namespace zarvex::app

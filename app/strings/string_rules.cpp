@@ -75,7 +75,8 @@ std::string RandomValue(const std::string& marker, const std::string& value, con
 }
 
 Preview PreviewValues(const std::string& marker, const std::string& value, StringRule rule, const RandomSource& random) {
-  if (marker.size() != value.size()) return {false, "\r\nThe length of two line should be the same.\r\n"};
+  // Lengths differ on most keystrokes while the operator types: OK is disabled, nothing is said.
+  if (marker.size() != value.size()) return {false, ""};
   auto positions = CounterPositions(marker);
   if (!positions) return {false, "\r\n * must be continuity (  " + marker + " )\r\n"};
   if (marker.size() > kMaxStringLength) return {false, "\r\nString length must <= 30\r\n"};

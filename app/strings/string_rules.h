@@ -34,7 +34,8 @@ std::optional<std::string> NextValue(const std::string& marker, const std::strin
 // The value with every counter position drawn from the random alphabet.
 std::string RandomValue(const std::string& marker, const std::string& value, const RandomSource& random);
 
-// The next ten values one per line ("%s\r\n"), or the error text, for the String Rule dialog.
+// The next ten values one per line ("%s\r\n"), or the error text for the String Rule dialog's
+// message box. Marker and value of different lengths give no text: the dialog only disables OK.
 struct Preview {
   bool ok = false;
   std::string text;

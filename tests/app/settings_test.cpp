@@ -70,8 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-#undef FIELD
-
 using SettingsTest = StationDirTest;
 
 TEST_F(SettingsTest, TextKeysDefaultToTheirFilesAndTheNativeShopFloorFolders) {
@@ -83,6 +81,84 @@ TEST_F(SettingsTest, TextKeysDefaultToTheirFilesAndTheNativeShopFloorFolders) {
   EXPECT_EQ(s.String(StringKind::kModuleSerial).file, "SerialNumber.txt");
   EXPECT_EQ(s.sfIn, "/var/lib/zarvex/EMES/");
   EXPECT_EQ(s.sfOut, "/var/lib/zarvex/EMES_Return/");
+}
+
+TEST_F(SettingsTest, EveryKeyIsReadUnderItsOwnName) {
+  // Each key gets a value of its own, so a misspelt or swapped key shows as a wrong field.
+  struct Key {
+    const char* section;
+    const char* key;
+    int (*get)(const ToolSettings&);
+  } keys[] = {
+      {"SETTING", "Dump", FIELD(s.dump)},
+      {"SETTING", "Erase", FIELD(s.erase)},
+      {"SETTING", "ShowString", FIELD(s.showString)},
+      {"SETTING", "StressTest", FIELD(s.stressTest)},
+      {"SETTING", "ShowSubVersion", FIELD(s.showSubVersion)},
+      {"SETTING", "DarkMode", FIELD(s.darkMode)},
+      {"SETTING", "Log", FIELD(s.log)},
+      {"SETTING", "OutputResult", FIELD(s.outputResult)},
+      {"SETTING", "DownloadSNOnly", FIELD(s.downloadSnOnly)},
+      {"SETTING", "FindDeviceInSet", FIELD(s.findDeviceInSet)},
+      {"SETTING", "AutoDL", FIELD(s.autoDl)},
+      {"SETTING", "AutoExecute", FIELD(s.autoExecute)},
+      {"SETTING", "AutoClose", FIELD(s.autoClose)},
+      {"SETTING", "EnumDelay", FIELD(s.enumDelay)},
+      {"SETTING", "KeepAutoShading", FIELD(s.keepAutoShading)},
+      {"SETTING", "ICT", FIELD(s.ict)},
+      {"SETTING", "LogLevel", FIELD(s.logLevel)},
+      {"SETTING", "LogToTemp", FIELD(s.logToTemp)},
+      {"DEBUG", "unlocksf", FIELD(s.unlockSf)},
+      {"DEBUG", "FreeExt", FIELD(s.freeExt)},
+      {"DEBUG", "FreeSF", FIELD(s.freeSf)},
+      {"DEBUG", "SleepMSEnum", FIELD(s.sleepMsEnum)},
+      {"DEBUG", "BurnExtSkipA5", FIELD(s.burnExtSkipA5)},
+      {"DEBUG", "NoReEnum", FIELD(s.noReEnum)},
+      {"DEBUG", "ICType", FIELD(s.icType)},
+      {"DEBUG", "whoareyou", FIELD(s.whoAreYou)},
+      {"DBG", "Dbg_Print_d", FIELD(s.dbgPrintD)},
+      {"TEST", "ForceMCM", FIELD(s.forceMcm)},
+      {"LOG", "Error", FIELD(s.logError)},
+      {"LOG", "Debug", FIELD(s.logDebug)},
+      {"LOG", "Info", FIELD(s.logInfo)},
+      {"LOG", "Header", FIELD(s.logHeader)},
+      {"STRING", "iMBurn", FIELD(s.String(StringKind::kManufacturer).burn)},
+      {"STRING", "iPBurn", FIELD(s.String(StringKind::kProduct).burn)},
+      {"STRING", "iSBurn", FIELD(s.String(StringKind::kSerialDescriptor).burn)},
+      {"STRING", "SNBurn", FIELD(s.String(StringKind::kModuleSerial).burn)},
+      {"STRING", "iMAutoPlus", FIELD(s.String(StringKind::kManufacturer).autoPlus)},
+      {"STRING", "iPAutoPlus", FIELD(s.String(StringKind::kProduct).autoPlus)},
+      {"STRING", "iSAutoPlus", FIELD(s.String(StringKind::kSerialDescriptor).autoPlus)},
+      {"STRING", "SNAutoPlus", FIELD(s.String(StringKind::kModuleSerial).autoPlus)},
+      {"STRING", "SwapIMIS", FIELD(s.swapImIs)},
+      {"STRING", "SNGlitch", FIELD(s.snGlitch)},
+      {"STRESSTEST", "Delay", FIELD(s.stressDelay)},
+      {"ShopFloor", "Enable", FIELD(s.shopFloorEnable)},
+      {"ShopFloor", "ReadTxtNameRule", FIELD(s.readTxtNameRule)},
+  };
+  std::string file, section;
+  int value = 1000;
+  for (const auto& k : keys) {
+    if (section != k.section) file += std::string("[") + (section = k.section) + "]\n";
+    file += std::string(k.key) + "=" + std::to_string(value++) + "\n";
+  }
+  ToolSettings s = LoadToolSettings(Settings(file));
+  value = 1000;
+  for (const auto& k : keys) EXPECT_EQ(k.get(s), value++) << k.section << "/" << k.key;
+
+  // The four rule types and file names, each kind under its own prefix.
+  s = LoadToolSettings(Settings(
+      "[STRING]\niMBurnRuleType=1\niPBurnRuleType=2\niSBurnRuleType=3\nSNBurnRuleType=0\n"
+      "iMFile=m.txt\niPFile=p.txt\niSFile=s.txt\nSNFile=n.txt\n[SETTING]\nbin=cam.bin\n"));
+  EXPECT_EQ(s.String(StringKind::kManufacturer).rule, StringRule::kDecimal);
+  EXPECT_EQ(s.String(StringKind::kProduct).rule, StringRule::kRandom);
+  EXPECT_EQ(s.String(StringKind::kSerialDescriptor).rule, StringRule::kShopFloor);
+  EXPECT_EQ(s.String(StringKind::kModuleSerial).rule, StringRule::kHex);
+  EXPECT_EQ(s.String(StringKind::kManufacturer).file, "m.txt");
+  EXPECT_EQ(s.String(StringKind::kProduct).file, "p.txt");
+  EXPECT_EQ(s.String(StringKind::kSerialDescriptor).file, "s.txt");
+  EXPECT_EQ(s.String(StringKind::kModuleSerial).file, "n.txt");
+  EXPECT_EQ(s.bin, "cam.bin");
 }
 
 TEST_F(SettingsTest, ShopFloorFoldersAlwaysEndWithOneSeparator) {
@@ -195,6 +271,8 @@ TEST_F(SettingsTest, StringRuleSaveWritesEveryKindsRuleAndFlags) {
   EXPECT_EQ(reread.String(StringKind::kModuleSerial).file, "Serial.txt");
   EXPECT_EQ(reread.swapImIs, 1);
 }
+
+#undef FIELD
 
 }  // namespace
 }  // namespace zarvex::app

@@ -109,13 +109,29 @@ TEST_F(ShopFloorFilesTest, ResultFileBytes) {
   };
   Input("CAM7.txt", 1'700'000'000);
   ShopFloor shopFloor(settings_);
-  ASSERT_EQ(shopFloor.ReadName(), 0);
   for (const auto& c : cases) {
+    ASSERT_EQ(shopFloor.ReadName(), 0);
     shopFloor.WriteResult(c.code);
     EXPECT_EQ(dir_.Read("out/CAM7.txt"), c.bytes) << c.code;
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "out"), {}), 1)
       << "the result is replaced whole, no temporary file stays";
+}
+
+TEST_F(ShopFloorFilesTest, AResultWithoutAFreshReadNeverOverwritesTheLastCamerasFile) {
+  Input("A123.txt", 1'700'000'000);
+  ShopFloor shopFloor(settings_);
+  ASSERT_EQ(shopFloor.ReadName(), 0);
+  shopFloor.DeleteInput();
+  shopFloor.WriteResult(0);
+  shopFloor.WriteResult(5);  // the next camera is streaming: its check comes before any read
+  EXPECT_EQ(dir_.Read("out/A123.txt"), "PASS,\r\r\n0,Success\r\r\n");
+
+  Input("B7.txt", 1'700'000'100);
+  ASSERT_EQ(shopFloor.ReadName(), 0);
+  shopFloor.WriteResult(2);
+  EXPECT_EQ(dir_.Read("out/B7.txt"), "NG,E0010,\r\r\n2,Dump fail\r\r\n");
+  EXPECT_EQ(dir_.Read("out/A123.txt"), "PASS,\r\r\n0,Success\r\r\n");
 }
 
 TEST_F(ShopFloorFilesTest, ReworkAndADisabledExchangeLeaveBothFoldersAlone) {

@@ -145,6 +145,9 @@ TEST_F(StringBurnTest, NewColumnShowsTheValueToBurnWithoutUsingItUp) {
       {StringKind::kModuleSerial, "ARG", "ARG"},
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.kind, c.serial), c.expected) << static_cast<int>(c.kind);
+  // A given serial number is never burned into the product string, so it is not shown there.
+  Kind(StringKind::kProduct, "iP.txt", StringRule::kDecimal, false);
+  EXPECT_EQ(shown(StringKind::kProduct, "ARG"), "from image");
   settings_.String(StringKind::kModuleSerial).burn = 0;
   EXPECT_EQ(shown(StringKind::kModuleSerial, std::nullopt), "*No update*");
   EXPECT_EQ(dir_.Read("SN.txt"), "N**\nN41\n");

@@ -55,7 +55,9 @@ TEST(StringRules, PreviewListsTheNextTenOrTheError) {
   Preview max = PreviewValues("A**", "A95", StringRule::kDecimal, zero);
   EXPECT_FALSE(max.ok);
   EXPECT_EQ(max.text, "\r\nReach max number in A99, stop! \r\n");
-  EXPECT_EQ(PreviewValues("A**", "A0", StringRule::kHex, zero).text, "\r\nThe length of two line should be the same.\r\n");
+  Preview typing = PreviewValues("A**", "A0", StringRule::kHex, zero);
+  EXPECT_FALSE(typing.ok);
+  EXPECT_EQ(typing.text, "") << "different lengths only disable OK, without a message box";
   EXPECT_EQ(PreviewValues("A*B*", "A0B0", StringRule::kHex, zero).text, "\r\n * must be continuity (  A*B* )\r\n");
 }
 

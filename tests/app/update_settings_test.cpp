@@ -18,12 +18,16 @@ TEST_F(UpdateSettingsTest, TakesTheFirstFileThatExistsInTheListedOrder) {
   EXPECT_EQ(none.overwrite, 1);
 
   dir_.Write("dazevez.ini", "[Update]\nCheckToolUpdate=1\nServer=http://a/getDownLoadUrl3.asp\n");
-  dir_.Write("vurori.ini", "[update]\ncheckToolUpdate=2\nKeepGup=0\n");
+  dir_.Write("vurori.ini", "[update]\ncheckToolUpdate=2\nKeepGup=0\nSilentCheck=0\nOverwrite=0\n");
   EXPECT_EQ(FindUpdateSettingsFile(), dir_.File("vurori.ini"));
   UpdateSettings customer = LoadUpdateSettings();
   EXPECT_EQ(customer.checkToolUpdate, 2);
   EXPECT_EQ(customer.keepUpdaterFiles, 0);
+  EXPECT_EQ(customer.silentCheck, 0);
+  EXPECT_EQ(customer.overwrite, 0);
   EXPECT_EQ(customer.server, UpdateSettings().server);
+  dir_.Write("riruduz.ini", "[Update]\nServer=http://line/getDownLoadUrl3.asp\n");
+  EXPECT_EQ(LoadUpdateSettings().server, "http://line/getDownLoadUrl3.asp");
 
   Settings("[SETTING]\nbin=sf.bin\n");  // setting.ini comes first even without the section
   EXPECT_EQ(FindUpdateSettingsFile(), dir_.File("setting.ini"));
