@@ -48,7 +48,8 @@ SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
     : config_(std::move(config)), time_(time), flash_(std::make_unique<SpiFlash>(config_.flash, time)),
       controller_(flash_.get(), time), engine_(flash_.get(), time, config_.chip.chipSelectLevel), master_(flash_.get(), time),
       download_(config_.chip.download, flash_.get(), &controller_, time),
-      registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults) {
+      registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults), mode_(config_.chip) {
+  presented_ = config_;
   for (const auto& [sel, len] : config_.chip.controls)
     if (sel < controlLength_.size()) controlLength_[sel] = len;
   flash_->SetStatus(config_.flashStatus, config_.flashStatus2);
@@ -68,16 +69,145 @@ void SimCamera::PowerUp() {
   master_.Reset();
   controller_.Reset(ClassCommandSet(0));
   download_.Leave();
+  mode_.PowerUp();
   UpdateWriteProtectPin();
 }
+
+void SimCamera::PowerOn() { Boot(true, RomLatch()); }
 
 void SimCamera::Reconnect() {
   connected_ = true;
   dropped_ = false;
+  pending_.reset();
   ++generation_;
   // Plugging back in powers the chip up again: only the flash (and its status register) keeps
   // what it held.
   PowerUp();
+  PowerOn();
+}
+
+void SimCamera::Boot(bool powerUp, bool romLatch) {
+  boot_ = BootFromFlash(config_.chip.family, flash_->Memory(), romLatch);
+  // A power-up with nothing bootable keeps the entry's registers, as it keeps its identity.
+  if (!(powerUp && boot_.state == RunState::Rom)) ApplyStateRegisters();
+  Present(powerUp);
+}
+
+// The state registers of the 5307 follow what it runs: 0x20D9 bit 7 (code from 0x8000) with
+// the PRO version of flash byte 0x6003 in bits 5..0, and 0x20DA bit 0 (chosen through the
+// prefix). Other chips keep their preset values.
+void SimCamera::ApplyStateRegisters() {
+  // The 5305 boot loader keeps itself: its download engine writes only above it.
+  if (config_.chip.family == 'l') download_.SetWritableFrom(boot_.state == RunState::BootLoader ? 0x2000 : 0);
+  if (config_.chip.family != 'n') return;
+  const bool code = boot_.state == RunState::Firmware || boot_.state == RunState::Update;
+  uint8_t d9 = registers_[0x20D9] & 0x40;
+  if (code && boot_.upperBank) d9 |= 0x80;
+  if (code) d9 |= FlashAt(flash_->Memory(), 0x6003) & 0x3F;
+  registers_[0x20D9] = d9;
+  registers_[0x20DA] = static_cast<uint8_t>((registers_[0x20DA] & ~1u) | (code && boot_.viaPrefix ? 1 : 0));
+}
+
+// The identity the host enumerates: the firmware's own when it carries one; the ROM's, the
+// boot loader's or the Ext code's when that runs. The bench entry's identity stands for code
+// the bench cannot read: firmware without a locatable identity, and, at power-up only, a flash
+// with nothing bootable (so a bench entry without flash contents keeps its identity).
+void SimCamera::Present(bool powerUp) {
+  std::optional<UsbIdentity> id;
+  if (boot_.state == RunState::Firmware) id = FirmwareIdentity(config_.chip.family, boot_, flash_->Memory());
+  else if (!(powerUp && boot_.state == RunState::Rom)) id = RomIdentity(config_.chip, boot_.state, flash_->Memory());
+  presented_ = config_;
+  if (!id) return;
+  presented_.vid = id->vid;
+  presented_.pid = id->pid;
+  presented_.bcdDevice = id->bcd;
+  presented_.manufacturer = id->manufacturer;
+  presented_.product = id->product;
+  presented_.serial = id->serial;
+}
+
+void SimCamera::ApplyModeChange(const ModeChange& change) {
+  using Kind = ModeChange::Kind;
+  if (change.kind == Kind::None) return;
+  const bool drop = config_.boot.dropBeforeResetAck;
+  const bool latch = RomLatch();
+  if (change.kind == Kind::ChipReset && !drop && config_.boot.romRestartStaysAttached &&
+      BootFromFlash(config_.chip.family, flash_->Memory(), latch).state == RunState::Rom) {
+    // Restarted into the ROM on the same connection: the host keeps the identity it saw.
+    PowerUp();
+    boot_ = BootFromFlash(config_.chip.family, flash_->Memory(), latch);
+    ApplyStateRegisters();
+    return;
+  }
+  if ((change.kind == Kind::EnterRom || change.kind == Kind::EnterUpdate) && !change.leavesBus && !drop) {
+    SwitchInPlace(change.kind);
+    return;
+  }
+  Schedule(change, latch);
+}
+
+void SimCamera::SwitchInPlace(ModeChange::Kind kind) {
+  if (kind == ModeChange::Kind::EnterRom) {
+    boot_ = BootResult{};
+    controller_.Reset(ClassCommandSet(0));
+  } else {
+    boot_.state = RunState::Update;
+  }
+  ApplyStateRegisters();
+}
+
+void SimCamera::Schedule(const ModeChange& change, bool romLatch) {
+  Pending p;
+  p.change = change;
+  p.romLatch = romLatch;
+  p.before = boot_;
+  if (config_.boot.dropBeforeResetAck) {
+    p.leaveAt = time_->Now();
+    connected_ = false;
+    answerGone_ = true;
+  } else {
+    p.leaveAt = time_->Now() + time_->timing.leaveBusMicros;
+  }
+  p.backAt = p.leaveAt + time_->timing.reEnumerateMicros;
+  pending_ = p;
+}
+
+void SimCamera::Advance(uint64_t now, bool* left, bool* arrived) {
+  *left = *arrived = false;
+  if (!pending_) return;
+  if (connected_ && now >= pending_->leaveAt) {
+    connected_ = false;
+    *left = true;
+  }
+  if (!connected_ && now >= pending_->backAt) {
+    ComeBack();
+    *arrived = true;
+  }
+}
+
+// Back on the bus as a new device object: what it runs decides the identity it enumerates with.
+void SimCamera::ComeBack() {
+  using Kind = ModeChange::Kind;
+  const Pending p = *pending_;
+  pending_.reset();
+  connected_ = true;
+  dropped_ = false;
+  ++generation_;
+  ++enumerations_;
+  PowerUp();
+  switch (p.change.kind) {
+    case Kind::EnterRom:
+      boot_ = BootResult{};
+      ApplyStateRegisters();
+      Present(false);
+      break;
+    case Kind::EnterUpdate:
+      boot_ = p.before;
+      if (config_.chip.family != 'l') boot_.state = RunState::Update;  // 5305 keeps its ROM or boot loader
+      ApplyStateRegisters();
+      break;
+    default: Boot(false, p.romLatch); break;
+  }
 }
 
 uint64_t SimCamera::RequestCount(uint32_t selector, Direction direction) const {
@@ -103,6 +233,11 @@ hr::Status SimCamera::Request(const platform::Guid& propertySet, uint32_t select
   }
   time_->Spend(time_->timing.requestMicros + static_cast<uint64_t>(time_->timing.requestMicrosPerKiB) * length / 1024);
   status = Serve(n, selector, direction, data, length, returned);
+  if (answerGone_) {
+    answerGone_ = false;
+    status = hr::kDeviceGone;
+    *returned = 0;
+  }
   if (logging_) Record(node, selector, direction, data, direction == Direction::Length ? 0 : length, status);
   return status;
 }
@@ -189,10 +324,13 @@ hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, ui
         data[0] = isp_;
         return 0;
       }
-      // Hook for the boot model: on 5305 a 0 here restarts the chip.
       isp_ = data[0] ? 1 : 0;
       if (isp_) download_.Enter();
       else download_.Leave();
+      if (isp_ && config_.chip.family == 'l' && !config_.boot.afIspEnableStaysAttached)
+        ApplyModeChange({ModeChange::Kind::EnterUpdate, true, false});
+      else
+        ApplyModeChange(mode_.OnIspEnable(isp_));
       return 0;
     case 10: return download_.Chunk(data, length) ? 0 : kStall;
     case 11: data[0] = download_.Checksum(); return 0;
@@ -267,7 +405,9 @@ void SimCamera::WriteRegister(uint16_t address, uint8_t value) {
     master_.Write(address, value);
     return;
   }
-  registers_[address] = value;
+  const ModeChange change = mode_.OnWrite(address, value, registers_);
+  if (!change.keepRegister) registers_[address] = value;
+  ApplyModeChange(change);
   if (address == 0x2041 || address == 0x2043) UpdateWriteProtectPin();
   if (download_.Kind() == DownloadKind::CommandList && address == 0x0C) download_.SetPointerHigh(value);
   if (download_.Kind() == DownloadKind::CommandList && address == 0x0D) download_.SetPointerLow(value);
