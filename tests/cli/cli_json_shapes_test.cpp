@@ -75,6 +75,7 @@ TEST_F(CliJsonShape, CameraCommands) {
   ExpectDocumented("reg", "reg get 0x20FF --json --bench " + bench_);
   ExpectDocumented("reg", "reg set 0x1234 0x12 --json --bench " + bench_);
   ExpectDocumented("reg", "sensor get 0x3000 --json --bench " + bench_);
+  ExpectDocumented("reset", "reset --json --index 11 --bench " + bench_);
 }
 
 TEST_F(CliJsonShape, FileCommands) {
