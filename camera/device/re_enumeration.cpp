@@ -18,6 +18,11 @@ const ReEnumerationTexts kPreparationReEnumerationTexts = {"NO RE-ENUM\r\n", "C2
                                                            "C5\r\n",         "SKIP RE-ENUM\r\n", "RE-ENUM\r\n"};
 
 Status ReEnumerate(camera& cam, const DeviceLocation& location, uint32_t settleMs, uint32_t pauseMs) {
+  // Without a hub and port no reopen can succeed: closing would only lose a working camera.
+  if (!location.hubId[0] || location.port == 0) {
+    LOG_ERR("Parameter is NULL\r\n");
+    return status::kInvalidArg;
+  }
   cam.Close();
   platform::Sleep(settleMs);
   Status s = status::kFail;

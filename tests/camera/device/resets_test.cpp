@@ -223,6 +223,14 @@ TEST_F(ResetTest, The5310SwitchesToItsExtCodeOrItsRomByTheFirstSector) {
   }
 }
 
+TEST_F(ResetTest, ACameraWithoutAPortIsNotClosedForAReopenThatCannotWork) {
+  Open(Camera("5304-m3", R"(, "identity": {"busAddress": 0})"));
+  EXPECT_EQ(cam_->ResetToROMBeforeDL(), hr::kInvalidArg);
+  ASSERT_NE(cam_->hand, nullptr);
+  uint8_t ic = 0;
+  EXPECT_EQ(cam_->GetRegister(0x20FF, &ic), 0);
+}
+
 TEST_F(ResetTest, A5304ResetsThroughItsVariant) {
   // Variant register 2 or more: found again, nothing written.
   Open(Camera("5304-m3"));
