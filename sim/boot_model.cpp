@@ -136,6 +136,27 @@ BootResult Boot5305(const std::vector<uint8_t>& flash) {
 
 }  // namespace
 
+uint8_t FirmwareCommandClass(char family, const std::vector<uint8_t>& flash) {
+  // Codes of classes 0, 1, 2, 3, 4, 5, 6 in each family's column of the flash-class table.
+  static constexpr uint8_t kClasses[] = {0, 1, 2, 3, 4, 5, 6};
+  static constexpr uint8_t kOldest[] = {0, 1, 4, 5, 6, 3, 7};
+  static constexpr uint8_t kFirstGeneration[] = {1, 2, 5, 6, 7, 4, 8};
+  static constexpr uint8_t kHeader[] = {4, 1, 2, 9, 10, 8, 5};
+  const uint8_t* codes = nullptr;
+  uint32_t at = 0;
+  switch (family) {
+    case 'f': case 'g': codes = kOldest, at = 0xC006; break;
+    case 'h': codes = kOldest, at = 0x501F; break;
+    case 'i': codes = kFirstGeneration, at = 0x6010; break;
+    case 'j': case 'k': case 'm': codes = kHeader, at = 2; break;
+    default: return 0;
+  }
+  const uint8_t code = FlashAt(flash, at);
+  for (size_t i = 0; i < sizeof kClasses; ++i)
+    if (codes[i] == code) return kClasses[i];
+  return 0;
+}
+
 BootResult BootFromFlash(char family, const std::vector<uint8_t>& flash, bool romLatch) {
   BootResult r;
   switch (family) {

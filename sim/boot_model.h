@@ -27,6 +27,11 @@ struct BootResult {
 // register 0x2C0A, which makes the next restart boot the ROM whatever the flash holds.
 BootResult BootFromFlash(char family, const std::vector<uint8_t>& flash, bool romLatch);
 
+// The command class firmware starts its flash controller with: the class whose code the host
+// wrote into the image's flash-class byte ('f', 'g' at 0xC006, 'h' at 0x501F, 'i' at 0x6010,
+// 'j', 'k', 'm' at byte 2); 0 for other chips and for a byte that names no class.
+uint8_t FirmwareCommandClass(char family, const std::vector<uint8_t>& flash);
+
 // Flash readers shared by the boot rule and the identity locators; positions past the part
 // read as erased flash.
 uint8_t FlashAt(const std::vector<uint8_t>& flash, uint64_t pos);

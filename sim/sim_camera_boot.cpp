@@ -7,6 +7,9 @@ namespace zarvex::sim {
 
 void SimCamera::Boot(bool powerUp, bool romLatch) {
   boot_ = BootFromFlash(config_.chip.family, flash_->Memory(), romLatch);
+  // Firmware loads the instruction set of the class its image names; the ROM keeps class 0.
+  if (boot_.state == RunState::Firmware)
+    controller_.Reset(ClassCommandSet(FirmwareCommandClass(config_.chip.family, flash_->Memory())));
   // A power-up with nothing bootable keeps the entry's registers, as it keeps its identity.
   if (!(powerUp && boot_.state == RunState::Rom)) ApplyStateRegisters();
   Present(powerUp);

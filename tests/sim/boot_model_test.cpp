@@ -96,10 +96,29 @@ TEST(BootRule, EachFamilyOverItsFlashStates) {
   EXPECT_EQ(sim::BootFromFlash('q', Prefixed5310(false), false).codeAddress, 0x3000u);
 }
 
-// A 5304 image whose descriptor record says vendor 0x1D6B, product 0x0104, release 0x0207 and
-// whose manufacturer string (index 1) is "Acme".
+TEST(BootRule, FirmwareStartsTheInstructionSetItsImageNames) {
+  struct Case {
+    char family;
+    uint32_t at;
+    uint8_t code;
+    uint8_t expectedClass;
+  };
+  const Case cases[] = {
+      {'k', 2, 2, 2},  {'m', 2, 4, 0},       {'j', 2, 0x46, 0},  {'f', 0xC006, 4, 2}, {'h', 0x501F, 7, 6},
+      {'i', 0x6010, 5, 2}, {'i', 0x6010, 1, 0}, {'k', 2, 0xFF, 0}, {'q', 2, 2, 0},
+  };
+  for (const Case& c : cases) {
+    Bytes f = Header(0x89, 0x16);
+    f[c.at] = c.code;
+    EXPECT_EQ(sim::FirmwareCommandClass(c.family, f), c.expectedClass) << c.family << " code " << int(c.code);
+  }
+}
+
+// A 5304 image whose descriptor record says vendor 0x1D6B, product 0x0104, release 0x0207,
+// whose manufacturer string (index 1) is "Acme" and whose flash-class byte names class 2.
 Bytes HeaderImageWithIdentity() {
   Bytes f = Header(0x89, 0x16);
+  f[2] = 2;
   const uint32_t h = 0x40, t = 0x100, record = 0x200;
   Put(f, 4, {0x00, static_cast<uint8_t>(h)});
   Put(f, h + 0x16, {static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t)});
@@ -182,6 +201,8 @@ TEST_F(BootBenchTest, AfterARestartTheCameraReportsTheIdentityOfTheImageInItsFla
   EXPECT_EQ(d->bcdDevice, 0x0207);
   EXPECT_EQ(Bench().Config(0).manufacturer, "Acme");
   EXPECT_EQ(Bench().Place(0).devicePath.rfind("\\\\?\\usb#vid_1d6b&pid_0104&mi_00#", 0), 0u) << Bench().Place(0).devicePath;
+  // Its flash-class byte (2: class 2) chose the instruction set it started with.
+  EXPECT_EQ(WithCamera([](sim::SimCamera& c) { return c.Controller().Table()[5]; }), 0xD7);
 }
 
 TEST_F(BootBenchTest, AnErasedCameraRestartsIntoItsRomIdentity) {
