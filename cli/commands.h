@@ -27,5 +27,6 @@ void RegisterImageCommand(CLI::App& app, Context& context);
 void RegisterCameraCommands(CLI::App& app, Context& context);
 void RegisterRegisterCommands(CLI::App& app, Context& context);
 void RegisterStringsCommand(CLI::App& app, Context& context);
+void RegisterResetCommand(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli

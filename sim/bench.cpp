@@ -116,7 +116,18 @@ bool Bench::Build(const BenchDescription& d, std::string* error) {
     }
     std::copy(bytes.begin(), bytes.end(), cam->Flash().Memory().begin());
   }
+  for (size_t i = 0; i < cameras_.size(); ++i) {
+    cameras_[i]->PowerOn();
+    RefreshPlace(i);
+  }
   return true;
+}
+
+void Bench::RefreshPlace(size_t camera) {
+  const SimCamera& cam = *cameras_[camera];
+  const int hub = places_[camera].hub;
+  places_[camera] = DerivePlace(cam.Config(), hubs_[hub], places_[camera].port, chains_[camera], cam.Enumerations());
+  places_[camera].hub = hub;
 }
 
 int Bench::AddHub(const HubDescription& h, int controller, int parentHub, uint32_t parentPort, const std::string& chain) {
@@ -144,6 +155,7 @@ int Bench::AddHub(const HubDescription& h, int controller, int parentHub, uint32
       cameras_.push_back(std::make_unique<SimCamera>(*port.camera, &time_));
       places_.push_back(DerivePlace(*port.camera, hubs_[index], port.port, here));
       places_.back().hub = index;
+      chains_.push_back(here);
       hubs_[index].cameraAt[port.port] = cam;
     } else {
       const int child = AddHub(port.hub.front(), controller, index, port.port, here);
@@ -180,32 +192,72 @@ hr::Status Bench::Request(size_t camera, uint32_t generation, const platform::Gu
   hr::Status status;
   uint64_t spent;
   bool left = false;
+  std::vector<Announcement> announcements;
+  std::string path;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    announcements = SettleLocked();
     SimCamera& cam = *cameras_[camera];
     if (cam.Generation() != generation || !cam.Connected()) {
       *returned = 0;
-      return hr::kDeviceGone;  // a handle from before the camera left stays dead
+      status = hr::kDeviceGone;  // a handle from before the camera left stays dead
+      spent = 0;
+    } else {
+      const uint64_t before = time_.TotalSpent();
+      status = cam.Request(propertySet, selector, node, direction, data, length, returned);
+      spent = time_.TotalSpent() - before;
+      left = !cam.Connected();
+      path = places_[camera].devicePath;
     }
-    time_.Sync(ClockMicros());
-    const uint64_t before = time_.TotalSpent();
-    status = cam.Request(propertySet, selector, node, direction, data, length, returned);
-    spent = time_.TotalSpent() - before;
-    left = !cam.Connected();
   }
+  Announce(announcements);
   HandOver(spent);
-  if (left) Notify(BusChange::Left, camera);
+  if (left) Notify(BusChange::Left, path);
   return status;
 }
 
-bool Bench::Present(size_t camera) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return cameras_[camera]->Connected();
+std::vector<Bench::Announcement> Bench::SettleLocked() {
+  time_.Sync(ClockMicros());
+  std::vector<Announcement> list;
+  for (size_t i = 0; i < cameras_.size(); ++i) {
+    bool left = false, arrived = false;
+    const std::string before = places_[i].devicePath;
+    cameras_[i]->Advance(time_.Now(), &left, &arrived);
+    if (left) list.push_back({BusChange::Left, before});
+    if (arrived) {
+      RefreshPlace(i);
+      list.push_back({BusChange::Arrived, places_[i].devicePath});
+    }
+  }
+  return list;
 }
 
-uint32_t Bench::Generation(size_t camera) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return cameras_[camera]->Generation();
+void Bench::Announce(const std::vector<Announcement>& list) {
+  for (const Announcement& a : list) Notify(a.change, a.devicePath);
+}
+
+bool Bench::Present(size_t camera) {
+  std::vector<Announcement> announcements;
+  bool present;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    announcements = SettleLocked();
+    present = cameras_[camera]->Connected();
+  }
+  Announce(announcements);
+  return present;
+}
+
+uint32_t Bench::Generation(size_t camera) {
+  std::vector<Announcement> announcements;
+  uint32_t generation;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    announcements = SettleLocked();
+    generation = cameras_[camera]->Generation();
+  }
+  Announce(announcements);
+  return generation;
 }
 
 void Bench::SetChangeListener(std::function<void(BusChange, const std::string&)> listener) {
@@ -213,13 +265,13 @@ void Bench::SetChangeListener(std::function<void(BusChange, const std::string&)>
   listener_ = std::move(listener);
 }
 
-void Bench::Notify(BusChange change, size_t camera) {
+void Bench::Notify(BusChange change, const std::string& devicePath) {
   std::function<void(BusChange, const std::string&)> listener;
   {
     std::lock_guard<std::mutex> lock(listenerMutex_);
     listener = listener_;
   }
-  if (listener) listener(change, places_[camera].devicePath);
+  if (listener) listener(change, devicePath);
 }
 
 std::vector<uint8_t> Bench::FlashContents(size_t camera) {
@@ -229,20 +281,25 @@ std::vector<uint8_t> Bench::FlashContents(size_t camera) {
 
 void Bench::Disconnect(size_t camera) {
   bool was;
+  std::string path;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     was = cameras_[camera]->Connected();
     cameras_[camera]->Disconnect();
+    path = places_[camera].devicePath;
   }
-  if (was) Notify(BusChange::Left, camera);
+  if (was) Notify(BusChange::Left, path);
 }
 
 void Bench::Reconnect(size_t camera) {
+  std::string path;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     cameras_[camera]->Reconnect();
+    RefreshPlace(camera);
+    path = places_[camera].devicePath;
   }
-  Notify(BusChange::Arrived, camera);
+  Notify(BusChange::Arrived, path);
 }
 
 double Bench::ModelledSeconds() const {

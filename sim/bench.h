@@ -74,8 +74,9 @@ class Bench {
   // Device access for the platform backend.
   hr::Status Request(size_t camera, uint32_t generation, const platform::Guid& propertySet, uint32_t selector,
                      uint32_t node, Direction direction, uint8_t* data, uint32_t length, uint32_t* returned);
-  bool Present(size_t camera) const;
-  uint32_t Generation(size_t camera) const;
+  // Both first move pending restarts on to the current time (announcing what left or came).
+  bool Present(size_t camera);
+  uint32_t Generation(size_t camera);
   void SetChangeListener(std::function<void(BusChange, const std::string&)> listener);
 
   // Observation and control for tests and tools; each call takes the lock.
@@ -97,7 +98,16 @@ class Bench {
   int AddHub(const HubDescription& h, int controller, int parentHub, uint32_t parentPort, const std::string& chain);
   uint64_t ClockMicros() const;
   void HandOver(uint64_t micros);
-  void Notify(BusChange change, size_t camera);
+  void Notify(BusChange change, const std::string& devicePath);
+  struct Announcement {
+    BusChange change;
+    std::string devicePath;
+  };
+  // Under the lock: brings device time up to the clock and every camera's pending restart
+  // with it; what is to be announced once the lock is released.
+  std::vector<Announcement> SettleLocked();
+  void Announce(const std::vector<Announcement>& list);
+  void RefreshPlace(size_t camera);
 
   std::string path_;
   bool realTime_ = false;
@@ -105,6 +115,7 @@ class Bench {
   std::vector<BenchHub> hubs_;
   std::vector<std::unique_ptr<SimCamera>> cameras_;
   std::vector<CameraPlace> places_;
+  std::vector<std::string> chains_;  // each camera's place in the tree, as its hashes take it
   std::vector<OtherCaptureDevice> others_;
   uint64_t realStart_ = 0;
   int lockFd_ = -1;  // holds the bench file's lock while the bench is open

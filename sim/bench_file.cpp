@@ -285,10 +285,28 @@ void ParseIdentity(const json& j, const std::string& path, IdentityOverrides* id
   if (j.contains("busAddress")) id->busAddress = static_cast<uint32_t>(Number(j["busAddress"], Join(path, "busAddress"), 0xFFFFFFFFu));
 }
 
+// A choice between two named behaviours; true for the first.
+bool Choice(const json& j, const std::string& path, const char* first, const char* second) {
+  const std::string v = Text(j, path);
+  if (v != first && v != second)
+    throw FieldError(path, std::string("expected \"") + first + "\" or \"" + second + "\"");
+  return v == first;
+}
+
+void ParseBootOptions(const json& j, const std::string& path, BootOptions* b) {
+  Object(j, path, {"romRestart", "afIspEnable", "dropBeforeResetAck"});
+  if (j.contains("romRestart"))
+    b->romRestartStaysAttached = Choice(j["romRestart"], Join(path, "romRestart"), "stays-attached", "re-enumerates");
+  if (j.contains("afIspEnable"))
+    b->afIspEnableStaysAttached = Choice(j["afIspEnable"], Join(path, "afIspEnable"), "stays-attached", "re-enumerates");
+  if (j.contains("dropBeforeResetAck"))
+    b->dropBeforeResetAck = Flag(j["dropBeforeResetAck"], Join(path, "dropBeforeResetAck"));
+}
+
 CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
   Object(j, path, {"id", "chip", "vid", "pid", "bcdDevice", "interface", "manufacturer", "product", "serial", "xuGuid",
                    "topology", "controls", "registers", "flash", "notReadyAnswers", "faults", "customProperty",
-                   "setupClass", "identity"});
+                   "setupClass", "identity", "boot"});
   CameraConfig cam;
   if (!j.contains("id")) throw FieldError(Join(path, "id"), "missing");
   cam.id = Text(j["id"], Join(path, "id"));
@@ -373,6 +391,7 @@ CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
     cam.cameraClass = c == "camera";
   }
   if (j.contains("identity")) ParseIdentity(j["identity"], Join(path, "identity"), &cam.identity);
+  if (j.contains("boot")) ParseBootOptions(j["boot"], Join(path, "boot"), &cam.boot);
   return cam;
 }
 
@@ -409,7 +428,7 @@ HubDescription ParseHub(const json& j, const std::string& path, Context& ctx, in
 void ParseTiming(const json& j, const std::string& path, Timing* t) {
   Object(j, path, {"requestMicros", "requestMicrosPerKiB", "sectorEraseMicros", "blockEraseMicros", "chipEraseMicros",
                    "pageProgramMicros", "smallPageProgramMicros", "byteProgramMicros", "statusWriteMicros",
-                   "readyPollLimitMicros", "spiByteMicros"});
+                   "readyPollLimitMicros", "spiByteMicros", "leaveBusMicros", "reEnumerateMicros"});
   auto set = [&](const char* key, uint32_t* out) {
     if (j.contains(key)) *out = static_cast<uint32_t>(Number(j[key], Join(path, key), 10000000));
   };
@@ -424,6 +443,8 @@ void ParseTiming(const json& j, const std::string& path, Timing* t) {
   set("statusWriteMicros", &t->statusWriteMicros);
   set("readyPollLimitMicros", &t->readyPollLimitMicros);
   set("spiByteMicros", &t->spiByteMicros);
+  set("leaveBusMicros", &t->leaveBusMicros);
+  set("reEnumerateMicros", &t->reEnumerateMicros);
 }
 
 }  // namespace

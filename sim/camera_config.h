@@ -45,6 +45,18 @@ struct IdentityOverrides {
   std::optional<uint32_t> busAddress;
 };
 
+// How restarts and mode switches meet the USB bus where the host's own sequences leave it open.
+struct BootOptions {
+  // A chip restart (0x2030..0x2034) that lands in the boot ROM keeps the USB connection and the
+  // identity the host saw; off: every chip restart leaves the bus and comes back.
+  bool romRestartStaysAttached = true;
+  // 5305: XU_ISP_ENABLE <- 1 keeps the connection; off: the camera leaves and comes back.
+  bool afIspEnableStaysAttached = true;
+  // Fault: a write that restarts the chip or switches it to its ROM or update mode drops the
+  // camera off the bus before it is acknowledged (the host sees 0x8007001F).
+  bool dropBeforeResetAck = false;
+};
+
 struct CameraConfig {
   std::string id;
   ChipPreset chip;
@@ -63,6 +75,7 @@ struct CameraConfig {
   std::string manufacturer, product, serial;
   bool cameraClass = false;  // listed in the camera setup class instead of the imaging one
   IdentityOverrides identity;
+  BootOptions boot;
 };
 
 }  // namespace zarvex::sim

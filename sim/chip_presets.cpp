@@ -73,6 +73,9 @@ ChipPreset FromFamily(const Family& f, const std::string& name) {
   // The pin of the flash's write protection: bit 3 on 5307, bit 0 on 5310, bit 2 elsewhere.
   p.writeProtectPinBit = f.letter == 'n' ? 3 : f.letter == 'q' ? 0 : 2;
   p.pid = static_cast<uint16_t>(f.chipNumber ? 0x5000 + (f.chipNumber - 5300) * 0x100 + 0x10 : 0x5010 + f.icId);
+  // Boot ROMs: 0x0B00 plus the chip number's last digit; 5305 and 5310 have their own.
+  p.romPid = f.letter == 'l' ? 0x0B01 : f.letter == 'q' ? 0x0B19
+                                      : static_cast<uint16_t>(0x0B00 + (f.chipNumber ? f.chipNumber - 5300 : 0));
   p.product = f.chipNumber ? "Camera " + std::to_string(f.chipNumber) : "Camera";
   return p;
 }

@@ -28,6 +28,7 @@ struct ChipPreset {
   bool memoryWindow = false;                 // controls 26/27
   DownloadKind download = DownloadKind::None;
   uint16_t vid = 0x3C71, pid = 0, bcdDevice = 0x0100;  // default USB identity
+  uint16_t romPid = 0x0B00;                  // the boot ROM's product id (vendor 0x3C71, release 0x0100)
   std::string product;                       // default product string
 };
 

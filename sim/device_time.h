@@ -23,6 +23,10 @@ struct Timing {
   // so that the host's ten unpaused busy polls always outlast it while the first one, and a
   // read of the received byte straight after the shift, come too early.
   uint32_t spiByteMicros = 0;
+  // A camera that restarts leaves the bus this long after the request that caused it, and
+  // comes back (a new device on the same port) this long after leaving.
+  uint32_t leaveBusMicros = 50000;
+  uint32_t reEnumerateMicros = 1200000;
   uint64_t SpiByteMicros() const { return spiByteMicros ? spiByteMicros : requestMicros * 5ull / 2; }
 };
 

@@ -48,7 +48,8 @@ SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
     : config_(std::move(config)), time_(time), flash_(std::make_unique<SpiFlash>(config_.flash, time)),
       controller_(flash_.get(), time), engine_(flash_.get(), time, config_.chip.chipSelectLevel), master_(flash_.get(), time),
       download_(config_.chip.download, flash_.get(), &controller_, time),
-      registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults) {
+      registers_(0x10000, 0), sensor_(0x10000, 0), faults_(config_.faults), mode_(config_.chip) {
+  presented_ = config_;
   for (const auto& [sel, len] : config_.chip.controls)
     if (sel < controlLength_.size()) controlLength_[sel] = len;
   flash_->SetStatus(config_.flashStatus, config_.flashStatus2);
@@ -68,16 +69,21 @@ void SimCamera::PowerUp() {
   master_.Reset();
   controller_.Reset(ClassCommandSet(0));
   download_.Leave();
+  mode_.PowerUp();
   UpdateWriteProtectPin();
 }
+
+void SimCamera::PowerOn() { Boot(true, RomLatch()); }
 
 void SimCamera::Reconnect() {
   connected_ = true;
   dropped_ = false;
+  pending_.reset();
   ++generation_;
   // Plugging back in powers the chip up again: only the flash (and its status register) keeps
   // what it held.
   PowerUp();
+  PowerOn();
 }
 
 uint64_t SimCamera::RequestCount(uint32_t selector, Direction direction) const {
@@ -103,6 +109,11 @@ hr::Status SimCamera::Request(const platform::Guid& propertySet, uint32_t select
   }
   time_->Spend(time_->timing.requestMicros + static_cast<uint64_t>(time_->timing.requestMicrosPerKiB) * length / 1024);
   status = Serve(n, selector, direction, data, length, returned);
+  if (answerGone_) {
+    answerGone_ = false;
+    status = hr::kDeviceGone;
+    *returned = 0;
+  }
   if (logging_) Record(node, selector, direction, data, direction == Direction::Length ? 0 : length, status);
   return status;
 }
@@ -189,10 +200,13 @@ hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, ui
         data[0] = isp_;
         return 0;
       }
-      // Hook for the boot model: on 5305 a 0 here restarts the chip.
       isp_ = data[0] ? 1 : 0;
       if (isp_) download_.Enter();
       else download_.Leave();
+      if (isp_ && config_.chip.family == 'l' && !config_.boot.afIspEnableStaysAttached)
+        ApplyModeChange({ModeChange::Kind::EnterUpdate, true, false});
+      else
+        ApplyModeChange(mode_.OnIspEnable(isp_));
       return 0;
     case 10: return download_.Chunk(data, length) ? 0 : kStall;
     case 11: data[0] = download_.Checksum(); return 0;
@@ -267,7 +281,9 @@ void SimCamera::WriteRegister(uint16_t address, uint8_t value) {
     master_.Write(address, value);
     return;
   }
-  registers_[address] = value;
+  const ModeChange change = mode_.OnWrite(address, value, registers_);
+  if (!change.keepRegister) registers_[address] = value;
+  ApplyModeChange(change);
   if (address == 0x2041 || address == 0x2043) UpdateWriteProtectPin();
   if (download_.Kind() == DownloadKind::CommandList && address == 0x0C) download_.SetPointerHigh(value);
   if (download_.Kind() == DownloadKind::CommandList && address == 0x0D) download_.SetPointerLow(value);

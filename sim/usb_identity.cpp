@@ -38,12 +38,14 @@ std::string ControllerInstanceId(int index) {
   return Format("PCI\\VEN_8086&DEV_A36D&SUBSYS_00000000&REV_10\\3&11583659&0&%02X", 0xA0 + index);
 }
 
-CameraPlace DerivePlace(const CameraConfig& c, const BenchHub& hub, uint32_t port, const std::string& chain) {
+CameraPlace DerivePlace(const CameraConfig& c, const BenchHub& hub, uint32_t port, const std::string& chain,
+                        uint32_t enumeration) {
   CameraPlace p;
   const IdentityOverrides& o = c.identity;
   const std::string hash = PlaceHash(chain);
   p.instanceId = o.instanceId.value_or(
-      Format("USB\\VID_%04X&PID_%04X&MI_%02X\\6&%s&0&%04X", c.vid, c.pid, c.interfaceNumber, hash.c_str(), c.interfaceNumber));
+      Format("USB\\VID_%04X&PID_%04X&MI_%02X\\6&%s&%u&%04X", c.vid, c.pid, c.interfaceNumber, hash.c_str(), enumeration,
+             c.interfaceNumber));
   p.parentInstanceId = o.parentInstanceId.value_or(
       Format("USB\\VID_%04X&PID_%04X\\5&%s&0&%u", c.vid, c.pid, PlaceHash(chain + "/parent").c_str(), port));
   if (o.devicePath) {

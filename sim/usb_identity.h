@@ -22,6 +22,9 @@ std::string ExternalHubInstanceId(uint16_t vid, uint16_t pid, uint32_t port, con
 std::string HubName(const std::string& instanceId);
 std::string ControllerInstanceId(int index);
 
-CameraPlace DerivePlace(const CameraConfig& camera, const BenchHub& hub, uint32_t port, const std::string& chain);
+// `enumeration` counts the times the camera came back after a restart: each is a new device
+// object with an instance id (and device path) of its own, on the same hub and port.
+CameraPlace DerivePlace(const CameraConfig& camera, const BenchHub& hub, uint32_t port, const std::string& chain,
+                        uint32_t enumeration = 0);
 
 }  // namespace zarvex::sim

@@ -11,10 +11,13 @@ namespace {
 constexpr uint32_t kErrorInvalidData = 13;
 constexpr DevInst kFirst = 0x100;  // device nodes are kFirst + index; 0 is never one
 
+// Camera nodes take their texts from the camera's current place: a camera that restarted
+// comes back as a new device object with ids of its own.
 struct Node {
   std::string instanceId;
   int parent = -1;
-  int camera = -1;  // video interface of this camera
+  int camera = -1;     // video interface of this camera
+  int composite = -1;  // USB composite device of this camera
 };
 
 class BenchDeviceTree final : public DeviceTree {
@@ -29,6 +32,7 @@ class BenchDeviceTree final : public DeviceTree {
     for (size_t c = 0; c < bench->CameraCount(); ++c) {
       const sim::CameraPlace& place = bench->Place(c);
       const int composite = Add(place.parentInstanceId, hubNode[place.hub]);
+      nodes_.back().composite = static_cast<int>(c);
       cameraNode_.push_back(Add(place.instanceId, composite));
       nodes_.back().camera = static_cast<int>(c);
     }
@@ -48,7 +52,7 @@ class BenchDeviceTree final : public DeviceTree {
   uint32_t GetDeviceId(DevInst device, std::string* instanceId) override {
     const Node* n = Find(device);
     if (!n) return hr::kErrorInvalidHandle;
-    *instanceId = n->instanceId;
+    *instanceId = IdOf(*n);
     return 0;
   }
 
@@ -69,7 +73,8 @@ class BenchDeviceTree final : public DeviceTree {
         case DeviceProperty::FriendlyName: value = place.friendlyName + '\0'; break;
       }
     } else if (property == DeviceProperty::HardwareId) {
-      value = n->instanceId.substr(0, n->instanceId.rfind('\\')) + std::string(2, '\0');
+      const std::string id = IdOf(*n);
+      value = id.substr(0, id.rfind('\\')) + std::string(2, '\0');
     } else {
       return kErrorInvalidData;
     }
@@ -89,8 +94,13 @@ class BenchDeviceTree final : public DeviceTree {
   }
 
  private:
+  std::string IdOf(const Node& n) const {
+    if (n.camera >= 0) return bench_->Place(static_cast<size_t>(n.camera)).instanceId;
+    if (n.composite >= 0) return bench_->Place(static_cast<size_t>(n.composite)).parentInstanceId;
+    return n.instanceId;
+  }
   int Add(const std::string& instanceId, int parent) {
-    nodes_.push_back({instanceId, parent, -1});
+    nodes_.push_back({instanceId, parent, -1, -1});
     return static_cast<int>(nodes_.size() - 1);
   }
   const Node* Find(DevInst device) const {

@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "camera/base/library_settings.h"
 #include "camera/chip/chip_codes.h"
 #include "camera/chip/chip_traits.h"
 #include "camera/chip/isp_registers.h"
 #include "camera/base/spi_chip_select.h"
 #include "camera/base/trace_log.h"
 #include "camera/link/xu_controls.h"
-#include "platform/os/paths.h"
-#include "platform/os/profile.h"
 
 namespace zarvex {
 namespace {
@@ -49,11 +48,7 @@ void Set(ExtDevice& ext, uint8_t code, uint8_t sub) {
   ext.ChipSubCode = sub;
 }
 
-std::string SettingFile() { return platform::ProgramDirectory() + "/setting.ini"; }
-
-int Setting(const char* section, const char* key) {
-  return platform::GetPrivateProfileInt(section, key, 0, SettingFile());
-}
+int Setting(const char* section, const char* key) { return LibrarySetting(section, key); }
 
 bool Is5310TIdentity(uint16_t vid, uint16_t pid, uint16_t rev) {
   if (vid == 0 || pid == 0) return false;

@@ -35,6 +35,14 @@ struct HeaderLayout {
   bool fixedMeansNothingToDo = false;  // the fixed word is answered with 1, not 0
 };
 
+// How the shared reset to ROM of the flash engines brings the chip into its ROM.
+enum class BaseRomReset {
+  kNone,                        // nothing to do
+  kClearSignatureThenRestart,   // write 0xFF 0xFF at flash 0, then the chip restart
+  kBankSwitch,                  // the bank rule of 0x20D9 bit 7 (0x20DA <- 0x78, else 0x20D8 <- 0x5A)
+  kRomLatchThenRestart,         // 0x2C0A <- 1, then the chip restart
+};
+
 struct ChipTraits {
   uint8_t code;
   const char* modelName;  // "5304", or a name for the older and the generic chips
@@ -45,6 +53,10 @@ struct ChipTraits {
   bool page32ThroughMx32;  // 32-byte-page parts are written in the split MX32 layout
   bool lowPowerCheck;      // boots with a low-power mode that opening switches off
   uint8_t spiChipSelectLevel;  // the chip-select register value that asserts the flash
+  BaseRomReset baseRomReset = BaseRomReset::kNone;
+  // The reset to ROM of a chip whose variant register (0x2051) reads 2 or more only
+  // re-enumerates: nothing is written to the chip.
+  bool variantRomResetIsReEnumeration = false;
 };
 
 // The row of a chip code; codes without a row ('d' and anything unknown) get the row of 'd',
@@ -53,6 +65,10 @@ const ChipTraits& TraitsOfChip(uint8_t chipCode);
 
 // The dispatch rule: which family serves a chip code.
 inline Family FamilyForChip(uint8_t chipCode) { return TraitsOfChip(chipCode).family; }
+
+// The 5310 variant whose ROM and update switches (0x20D8 <- 0x5A / 0x78) must be armed with
+// 0x6001 <- 1 just before.
+bool ArmsModeSwitches(uint8_t chipSubCode);
 
 // Codes an open may ask for: 'e' (any chip) .. 'p'.
 bool IsRequestableChipCode(uint8_t chipCode);

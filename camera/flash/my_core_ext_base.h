@@ -4,6 +4,7 @@
 #include "camera/flash/family_traits.h"
 #include "camera/chip/core.h"
 #include "camera/flash/flash_identification.h"
+#include "camera/link/xu_controls.h"
 
 namespace zarvex {
 
@@ -37,6 +38,14 @@ class MyCoreExtBase : public core {
   // Reads the 4096 bytes of a sector (low 24 bits of its number) into out; out is untouched
   // on failure.
   Status Upload_Sector(uint8_t* out, uint32_t sector, uint8_t flashType);
+
+  // XU_ISP_ENABLE: 1 gives the host the flash (ISP mode); what 0 does depends on the chip.
+  Status SetISPEnable(uint8_t value) { return CheckExt() ? SetByte(xu::XU_ISP_ENABLE, value) : status::kPointer; }
+
+  // Brings the chip into its boot ROM for the sector engine, by the chip's row (nothing for
+  // chips without one); the status of the last write or restart.
+  Status ResetToROMBeforeDL();
+  static constexpr uint16_t kRomLatchRegister = 0x2C0A;  // the next restart boots the ROM
 
   // The held identification answer and the extension list of this engine.
   FlashIdState flashId;

@@ -36,6 +36,14 @@ class camera {
   // The chip's variant code (ChipSubCode); 0x80004005 while no chip is recognised.
   Status Get_ASICSubType(char* subCode);
 
+  // Restarts. Reset runs the family's soft reset (the chip then runs what its flash holds);
+  // ResetToROMBeforeDL brings the chip into its boot ROM (or Ext code) for a download and,
+  // where the chip leaves the bus for it, closes the camera and opens it again on the same
+  // hub port. When it cannot be opened again, the handle stays closed (hand null) and every
+  // later operation answers 0x80004003 until the camera is opened anew.
+  Status Reset();
+  Status ResetToROMBeforeDL();
+
   // Registers of the chip and of its sensor.
   Status GetRegister(uint16_t address, uint8_t* value);
   Status SetRegister(uint16_t address, uint8_t value);

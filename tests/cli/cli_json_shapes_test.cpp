@@ -76,6 +76,7 @@ TEST_F(CliJsonShape, CameraCommands) {
   ExpectDocumented("reg", "reg set 0x1234 0x12 --json --bench " + bench_);
   ExpectDocumented("reg", "sensor get 0x3000 --json --bench " + bench_);
   ExpectDocumented("strings-camera", "strings --json --index 5 --bench " + bench_);
+  ExpectDocumented("reset", "reset --json --index 11 --bench " + bench_);
 }
 
 TEST_F(CliJsonShape, FileCommands) {

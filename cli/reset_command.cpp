@@ -1,0 +1,83 @@
+// "reset [--rom]": restarts the chosen camera (its family's soft reset) or brings it into its
+// boot ROM, then reports the camera as it is afterwards: a camera that left the bus for the
+// restart is waited for on its hub port and described as the new device it came back as.
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/camera_description.h"
+#include "cli/camera_selection.h"
+#include "cli/cli_text.h"
+#include "cli/commands.h"
+#include "cli/failure_report.h"
+#include "platform/os/clock.h"
+#include "zarvex/camera.h"
+
+namespace zarvex::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+// A restarting camera leaves the bus within this after the request; then it is looked for on
+// its port for up to kBackWithinMs (the slowest camera is back in under 6.5 s).
+constexpr uint32_t kLeaveWithinMs = 200;
+constexpr uint32_t kBackWithinMs = 10000;
+constexpr uint32_t kLookEveryMs = 250;
+
+// Opens the camera on the port it was on; the status of the last attempt.
+Status OpenOnPort(camera& cam, const DeviceLocation& where) {
+  const uint32_t start = platform::GetTickCount();
+  Status s = status::kFail;
+  while (true) {
+    s = cam.VantrelCam_Init_Hub_Port(where.hubId, where.port);
+    if (s == status::kOk || platform::GetTickCount() - start >= kBackWithinMs) return s;
+    platform::Sleep(kLookEveryMs);
+  }
+}
+
+void RunReset(bool rom, const CameraOptions& options, Context& context) {
+  CameraBackend backend;
+  if (!backend.Start(options, context)) return;
+  if (!backend.Ready()) return ReportError(context, kExitFailed, CameraBackend::Explain());
+  const auto cam = OpenChosenCamera(options, context);
+  if (!cam) return;
+  DeviceLocation before;
+  cam->Get_information_OS(&before);
+  const char* what = rom ? "resetting the camera into its boot ROM" : "resetting the camera";
+  const Status s = rom ? cam->ResetToROMBeforeDL() : cam->Reset();
+  // A chip that leaves the bus before it acknowledges the write has done what it was told.
+  if (s != status::kOk && s != status::kDeviceGone) return ReportFailure(context, what, s);
+  if (!cam->hand) return ReportFailure(context, std::string(what) + ": opening it again on its port", s);
+
+  platform::Sleep(kLeaveWithinMs);
+  cam->Close();
+  if (Status open = OpenOnPort(*cam, before); open != status::kOk) {
+    return ReportStatus(context,
+                        std::string("the camera did not come back on port ") + std::to_string(before.port) + " of hub \"" +
+                            Latin1ToUtf8(before.hubId) + "\" within " + std::to_string(kBackWithinMs / 1000) + " s",
+                        open);
+  }
+  const ordered_json described = DescribeOpenCamera(*cam);
+  const bool reEnumerated = described["devicePath"].get<std::string>() != Latin1ToUtf8(before.devicePath);
+  if (context.json) {
+    PrintJson(context, ordered_json{{"reset", rom ? "rom" : "soft"}, {"reEnumerated", reEnumerated}, {"camera", described}}.dump(2));
+    return;
+  }
+  std::printf("%s: done; %s\n", what,
+              reEnumerated ? "the camera came back as a new device on the same port" : "the camera stayed on the bus");
+  PrintCameraText(described);
+}
+
+}  // namespace
+
+void RegisterResetCommand(CLI::App& app, Context& context) {
+  auto options = std::make_shared<CameraOptions>();
+  auto rom = std::make_shared<bool>(false);
+  auto* cmd = app.add_subcommand("reset", "restart a camera (or, with --rom, bring it into its boot ROM) and show it afterwards");
+  cmd->add_flag("--rom", *rom, "bring the chip into its boot ROM, as before a download, instead of restarting its firmware");
+  AddCameraOptions(*cmd, *options, context);
+  cmd->callback([options, rom, &context] { RunReset(*rom, *options, context); });
+}
+
+}  // namespace zarvex::cli
