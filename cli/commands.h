@@ -26,5 +26,6 @@ void RegisterFlashCommand(CLI::App& app, Context& context);
 void RegisterImageCommand(CLI::App& app, Context& context);
 void RegisterCameraCommands(CLI::App& app, Context& context);
 void RegisterRegisterCommands(CLI::App& app, Context& context);
+void RegisterStringsCommand(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli

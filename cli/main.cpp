@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   RegisterFlashCommand(app, context);
   RegisterImageCommand(app, context);
   RegisterCameraCommands(app, context);
+  RegisterStringsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

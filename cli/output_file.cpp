@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/replace_file.h"
+
 namespace zarvex::cli {
 namespace {
 
@@ -33,6 +35,11 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size, Fil
   }
   if (::close(fd) != 0) return Problem(path, errno, problem);
   return true;
+}
+
+bool ReplaceOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem) {
+  const int error = platform::ReplaceFile(path, data, size);
+  return error == 0 || Problem(path, error, problem);
 }
 
 }  // namespace zarvex::cli
