@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/cameras/chip_rules.h"
 #include "app/cameras/flash_type_override.h"
 #include "app/reporting/result_codes.h"
 #include "app/reporting/result_files.h"
@@ -130,7 +131,7 @@ bool CameraList::Select(int position) {
   platform::Sleep(100);
   cam.GetRegister(0x20A1, &readout_.chipOption);
   ReadFlashType();
-  if (platform::IsShiftCtrlDown() && (readout_.chipCode == 'n' || readout_.chipCode == 'q')) {
+  if (platform::IsShiftCtrlDown() && RulesForChip(readout_.chipCode).bootRomOnShiftCtrl) {
     cam.SetRegister(0x20D8, 0x5A);  // the chip restarts into its boot ROM
     return true;
   }
@@ -158,7 +159,7 @@ void CameraList::ReadChipCode() {
       }
     }
   }
-  if (readout_.chipCode == 'd' || readout_.chipCode == 'e') {
+  if (!RulesForChip(readout_.chipCode).recognised) {
     for (int i = 0; i < 5; ++i) log_.Append("[WARNING] *Cannot recognize this IC. \r\n");
     log_.Append("\r\n");
   }

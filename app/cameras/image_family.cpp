@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace zarvex::app {
 namespace {
@@ -33,6 +34,19 @@ bool HasBootLoaderDescriptor(const Bytes& b) {
   return false;
 }
 
+// The chips an image family suits, by how the image starts; a family without a row suits all.
+enum class Start { kAny, k8916, kF9FF, kOther };
+struct SuitRow {
+  char family;
+  Start start;
+  const char* chips;
+};
+constexpr std::array kSuits = {
+    SuitRow{'l', Start::kAny, "ok"},   SuitRow{'m', Start::kAny, "ok"},   SuitRow{'d', Start::kAny, "h"},
+    SuitRow{'g', Start::kAny, "ko"},   SuitRow{'e', Start::k8916, "i"},   SuitRow{'h', Start::k8916, "j"},
+    SuitRow{'i', Start::kF9FF, "m"},   SuitRow{'k', Start::kOther, "n"},  SuitRow{'q', Start::kOther, "q"},
+};
+
 }  // namespace
 
 char QuickImageFamily(const uint8_t* bytes, size_t length) {
@@ -57,15 +71,15 @@ char QuickImageFamily(const uint8_t* bytes, size_t length) {
   return 'r';
 }
 
-bool ImageSuitsChip(const uint8_t* bytes, size_t length, char c) {
+bool ImageSuitsChip(const uint8_t* bytes, size_t length, char chipCode) {
   const Bytes b(bytes, length);
-  const char image = QuickImageFamily(bytes, length);
-  if ((image == 'l' || image == 'm') && c != 'o' && c != 'k') return false;
-  if (image == 'd' && c != 'h') return false;
-  if (image == 'g' && c != 'k' && c != 'o') return false;
-  if (b.Has(0, 0x89, 0x16)) return !((image == 'e' && c != 'i') || (image == 'h' && c != 'j'));
-  if (b.Has(0, 0xF9, 0xFF)) return !(image == 'i' && c != 'm');
-  return !((image == 'k' && c != 'n') || (image == 'q' && c != 'q'));
+  const Start start = b.Has(0, 0x89, 0x16) ? Start::k8916 : b.Has(0, 0xF9, 0xFF) ? Start::kF9FF : Start::kOther;
+  const char family = QuickImageFamily(bytes, length);
+  for (const SuitRow& row : kSuits) {
+    if (row.family != family || (row.start != Start::kAny && row.start != start)) continue;
+    return std::string_view(row.chips).find(chipCode) != std::string_view::npos;
+  }
+  return true;
 }
 
 }  // namespace zarvex::app
