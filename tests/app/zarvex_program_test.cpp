@@ -1,0 +1,108 @@
+// zarvex run headless as a line script runs it: no display variable, a bench for cameras, a
+// scratch program directory, and the exit status, standard output, Result.txt and Log.txt.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "sim/scratch.h"
+#include "station_bench.h"
+#include "support/image_builders.h"
+#include "support/scratch_dir.h"
+
+namespace zarvex::app {
+namespace {
+
+struct ProgramRun {
+  int exit = -1;
+  std::string out, err;
+};
+
+class ZarvexProgramTest : public ::testing::Test {
+ protected:
+  void UseBench(int cameras) {
+    std::string error;
+    bench_ = sim::WriteBenchToScratch(CamerasBench(cameras), &error);
+    ASSERT_FALSE(bench_.empty()) << error;
+  }
+  // Runs in the scratch folder with its own runtime directory, so the single-instance lock is
+  // this test's alone.
+  ProgramRun Zarvex(const std::string& args) {
+    const std::string command = "cd " + home_.path().string() + " && env -u DISPLAY -u WAYLAND_DISPLAY ZARVEX_HOME=" +
+                                home_.path().string() + " XDG_RUNTIME_DIR=" + home_.path().string() +
+                                " ZARVEX_BENCH=" + bench_ + " " + ZARVEX_STATION + " " + args + " >" +
+                                output_.File("out") + " 2>" + output_.File("err");
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output_.Read("out"), output_.Read("err")};
+  }
+  std::string Home(const std::string& name) const { return home_.Read(name); }
+  std::string WriteImage(const std::string& name) {
+    const auto bytes = test::PlainB701Image(test::SampleIdentity()).Build();
+    return home_.Write(name, std::string(bytes.begin(), bytes.end()));
+  }
+
+  testing::ScratchDir home_, output_;
+  std::string bench_;
+};
+
+TEST_F(ZarvexProgramTest, UnattendedRunsExitWithTheirResultAndLeaveItInResultTxt) {
+  UseBench(2);
+  const std::string image = WriteImage("fw.bin");
+  struct Case {
+    std::string args;
+    int exit;
+    const char* said;
+  };
+  // Standard output carries the lines with the system's line ends.
+  for (const Case& c : {Case{"/index 9 /d", 31, "\nDevice /index 9 not found.\n"},
+                        Case{"/f nothere.bin", 9, "Cannot open : nothere.bin\n"},
+                        // The image is loaded only with a camera: an index beyond the list ends first.
+                        Case{"/f " + image + " /index 2", 31, "\nDevice /index 2 not found.\n"},
+                        // An absolute path after /f is its value, and /index 1 selects the second camera;
+                        // this build cannot download, and says so instead of succeeding.
+                        Case{"/f " + image + " /index 1", 1, "Choose 1 : Cam "},
+                        Case{"-f " + image, 1, "Download is not available in this build of the station.\n"},
+                        Case{"/d /index 1", 2, "Dump is not available in this build of the station.\n"},
+                        Case{"/e", 3, "Erase is not available in this build of the station.\n"}}) {
+    SCOPED_TRACE(c.args);
+    const ProgramRun run = Zarvex(c.args);
+    EXPECT_EQ(run.exit, c.exit) << run.out << run.err;
+    EXPECT_EQ(Home("Result.txt"), std::to_string(c.exit));
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+  }
+  // Every line that reached standard output also reached Log.txt, with its time stamp.
+  EXPECT_NE(Home("Log.txt").find("] Device /index 9 not found.\r\r\n"), std::string::npos) << Home("Log.txt");
+}
+
+TEST_F(ZarvexProgramTest, WithoutCamerasDownloadChecksTheImageFirst) {
+  UseBench(0);
+  WriteImage("fw.bin");
+  ProgramRun run = Zarvex("/f fw.bin");
+  EXPECT_EQ(run.exit, 9);
+  EXPECT_NE(run.out.find("Can't find VantrelIT Camera.\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Fail, please load binary first.\n"), std::string::npos) << run.out;
+  run = Zarvex("/e");
+  EXPECT_EQ(run.exit, 31);
+  EXPECT_EQ(Home("Result.txt"), "31");
+}
+
+TEST_F(ZarvexProgramTest, WithoutAnOperationItNeedsTheWindowAndSaysSo) {
+  UseBench(1);
+  for (const char* args : {"", "fw.bin", "/index 1"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun run = Zarvex(args);
+    EXPECT_EQ(run.exit, 2);
+    EXPECT_NE(run.err.find("no display, so no operator window"), std::string::npos) << run.err;
+    EXPECT_EQ(Home("Result.txt"), "");
+  }
+  // /F is an operation; /Index is no option of the station, so the first camera stays selected
+  // and its image, the default sf.bin, is missing.
+  const ProgramRun run = Zarvex("/Index 1 /F");
+  EXPECT_EQ(run.exit, 9);
+  EXPECT_NE(run.out.find("Choose 0 : "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Choose 1 : "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zarvex::app
