@@ -26,5 +26,8 @@ void RegisterFlashCommand(CLI::App& app, Context& context);
 void RegisterImageCommand(CLI::App& app, Context& context);
 void RegisterCameraCommands(CLI::App& app, Context& context);
 void RegisterRegisterCommands(CLI::App& app, Context& context);
+void RegisterDumpCommands(CLI::App& app, Context& context);
+void RegisterEraseCommand(CLI::App& app, Context& context);
+void RegisterProtectCommand(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli

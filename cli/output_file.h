@@ -11,4 +11,8 @@ namespace zarvex::cli {
 // reached the file: the check includes closing, where a full disk shows for a small file.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem);
 
+// The same through a temporary file beside `path` that is renamed over it only once every byte
+// is written, so a failure never leaves a partial file under that name.
+bool ReplaceOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem);
+
 }  // namespace zarvex::cli

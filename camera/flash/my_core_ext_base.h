@@ -74,7 +74,8 @@ class MyCoreExtBase : public core {
   // 1 when the firmware declares a write-protect pin and the pin holds the flash protected,
   // 0 otherwise; register read failures count as "no tag".
   Status CheckWriteProtected();
-  // Drives the family's write-protect pin high through 0x2041/0x2043; 0x80004001 without one.
+  // Drives the family's write-protect pin high through 0x2041/0x2043 and gives it 50 ms to
+  // settle; 0x80004001 without a pin.
   Status DriveWriteProtectPinHigh();
   // The tags, the pin and the status register (read where the family's SPI path allows).
   Status GetWriteProtectState(WriteProtectState* state);

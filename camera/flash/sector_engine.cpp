@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "camera/base/trace_log.h"
+#include "camera/chip/chip_codes.h"
 #include "camera/flash/device_layout.h"
 #include "camera/flash/my_core_ext_base.h"
 #include "camera/link/xu_controls.h"
@@ -26,7 +27,7 @@ bool MissingParameter(const void* p) {
 }  // namespace
 
 const FamilyTraits& MyCoreExtBase::ChipFamilyTraits() const {
-  return TraitsOf(FamilyForChip(pExt() ? pExt()->ChipCode : uint8_t{'d'}));
+  return TraitsOf(FamilyForChip(pExt() ? pExt()->ChipCode : chip_code::kNotRecognised));
 }
 
 bool MyCoreExtBase::CheckFlashType(uint8_t flashType) {

@@ -8,6 +8,7 @@
 #include "camera/flash/my_core_ext_base.h"
 #include "camera/flash/spi_instructions.h"
 #include "camera/flash/spi_path.h"
+#include "platform/os/clock.h"
 
 namespace zarvex {
 namespace {
@@ -19,6 +20,7 @@ constexpr uint16_t kPinOutputLevel = 0x2043;
 constexpr uint16_t kPinLevels = 0x2045;
 constexpr char kWriteProtectOption[] = "FWPO";
 constexpr char kCustomerPinHandling[] = "DELL";
+constexpr uint32_t kPinSettleMs = 50;  // a driven pin reads high within this
 constexpr uint16_t kRomVid = 0x3C71, kRomPid = 0x0B19, kRomRev = 0x0100;
 
 // Four tag registers; a failed read leaves its byte 0, so the tag does not match.
@@ -55,7 +57,9 @@ Status MyCoreExtBase::DriveWriteProtectPinHigh() {
   if (traits_->writeProtectPinBit < 0) return status::kNotImplemented;
   const uint8_t mask = static_cast<uint8_t>(1u << traits_->writeProtectPinBit);
   if (Status s = WriteRegister(kPinOutputEnable, mask)) return s;
-  return WriteRegister(kPinOutputLevel, mask);
+  if (Status s = WriteRegister(kPinOutputLevel, mask)) return s;
+  platform::Sleep(kPinSettleMs);
+  return status::kOk;
 }
 
 Status MyCoreExtBase::GetWriteProtectState(WriteProtectState* state) {
