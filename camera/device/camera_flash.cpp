@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "camera/device/camera_facade.h"
-#include "camera/flash/device_layout.h"
+#include "camera/device/code_slot.h"
+#include "camera/flash/code_bank.h"
 #include "zarvex/camera.h"
 
 namespace zarvex {
@@ -105,7 +106,11 @@ Status camera::GetSubVersion(uint8_t* out4) {
   if (MissingParameter(out4)) return status::kInvalidArg;
   if (HandMissing(hand.get())) return status::kPointer;
   LOG_IN("camera::GetSubVersion");
-  return hand->Core().GetSubVersion(out4);
+  MyCoreExtBaseCustom& engine = hand->Core();
+  uint32_t slot = 0;
+  if (engine.Traits().subVersion == SubVersionSource::kCodeOffset && engine.pExt())
+    if (Status s = GetDeviceCodeOffset_FamH(engine, &slot)) return s;
+  return engine.GetSubVersion(out4, slot);
 }
 
 }  // namespace zarvex

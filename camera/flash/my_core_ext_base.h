@@ -93,8 +93,10 @@ class MyCoreExtBase : public core {
   Status Upload_FW(uint8_t* out, uint8_t flashType, uint32_t size, FlashProgressCallback callback);
 
   // The firmware sub-version word kept in flash (out[0] * 256 + out[1]); 1 when the flash
-  // holds no image header, 0x80004001 where the family keeps none.
-  Status GetSubVersion(uint8_t* out4);
+  // holds no image header, 0x80004001 where the family keeps none. `codeSlot` is the running
+  // slot's address on the code-slot chips, which keep it there (the prefix that selects the
+  // slot is read by the device layer, GetDeviceCodeOffset_FamH).
+  Status GetSubVersion(uint8_t* out4, uint32_t codeSlot = 0);
 
   // The held identification answer and the extension list of this engine.
   FlashIdState flashId;

@@ -6,7 +6,7 @@
 
 #include "camera/base/trace_log.h"
 #include "camera/chip/chip_codes.h"
-#include "camera/flash/device_layout.h"
+#include "camera/flash/code_bank.h"
 #include "camera/flash/my_core_ext_base.h"
 #include "camera/link/xu_controls.h"
 #include "platform/os/clock.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "camera/base/trace_log.h"
-#include "camera/flash/device_layout.h"
+#include "camera/flash/code_bank.h"
 #include "camera/flash/my_core_ext_base.h"
 
 namespace zarvex {
@@ -24,7 +24,7 @@ bool HasImageHeader(const uint8_t first[2]) {
 
 }  // namespace
 
-Status MyCoreExtBase::GetSubVersion(uint8_t* out4) {
+Status MyCoreExtBase::GetSubVersion(uint8_t* out4, uint32_t codeSlot) {
   const std::string name = std::string(traits_->name) + "::GetSubVersion";
   LOG_IN(name.c_str());
   if (!CheckExt()) return status::kPointer;
@@ -53,11 +53,8 @@ Status MyCoreExtBase::GetSubVersion(uint8_t* out4) {
       }
       return ReadFlashBlock(bank + kBankSubVersion, 4, out4);
     }
-    case SubVersionSource::kCodeOffset: {
-      uint32_t code = 0;
-      if (Status s = GetDeviceCodeOffset_FamH(*this, &code)) return s;
-      return ReadFlashBlock(code | kSlotSubVersion, 4, out4);
-    }
+    case SubVersionSource::kCodeOffset:
+      return ReadFlashBlock(codeSlot | kSlotSubVersion, 4, out4);
   }
   return status::kNotImplemented;
 }
