@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/flash/code_bank.h"
 #include "support/engine_bench_fixture.h"
 
 namespace zarvex::test {
@@ -114,6 +115,28 @@ TEST_F(FlashDumpTest, SubVersionWhereEachFamilyKeepsIt) {
     EXPECT_EQ(Engine().GetSubVersion(out), c.expected) << c.chip << c.extra;
     EXPECT_EQ(out[0], c.high) << c.chip << c.extra;
     EXPECT_EQ(out[1], c.low) << c.chip << c.extra;
+  }
+}
+
+struct CustomSectorCase {
+  std::string extra;
+  uint32_t marker;  // where "KRIV" is written
+  Status expected;
+  uint32_t address;
+};
+
+TEST_F(FlashDumpTest, CodeBankCustomSectorIsTheRunningBanksOwn) {
+  const CustomSectorCase cases[] = {
+      {"", 0x2000, 0, 0x2000},
+      {R"(, "registers": {"0x20D9": 128})", 0xA000, 0, 0xA000},
+      {R"(, "registers": {"0x20D9": 128})", 0x2000, status::kNotImplemented, 0},
+  };
+  for (const CustomSectorCase& c : cases) {
+    OpenEngine(CameraJson("5307", 17, c.extra));
+    SetFlash(c.marker, {'K', 'R', 'I', 'V'});
+    uint32_t address = 0x1234;
+    EXPECT_EQ(GetDeviceCustomSector_FamD(Engine(), &address), c.expected) << c.extra;
+    EXPECT_EQ(address, c.address) << c.extra;
   }
 }
 

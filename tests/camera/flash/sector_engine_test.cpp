@@ -127,6 +127,24 @@ TEST_F(SectorEngineTest, SectorWriteAndReadTouchOnlyTheirSector) {
   }
 }
 
+// The family range download leaves flash access as the caller set it, and logs each sector
+// erase except on CoreFamB.
+TEST_F(SectorEngineTest, FamilyRangeDownloadWritesTheRangeOnly) {
+  for (const char* chip : {"5306", "5310", "5302"}) {
+    OpenEngine(CameraJson(chip, 17));
+    EnableIsp();
+    const std::vector<uint8_t> before = PatternImage(0x4000, 3), image = PatternImage(0x4000, 4);
+    SetFlash(0, before);
+    ClearRequests();
+    LogCapture log;
+    ASSERT_EQ(Engine().BasicDownloadSF(image, 17, 0x1000, 0x3000, nullptr, nullptr, nullptr), 0) << chip;
+    EXPECT_EQ(CountRequests(TakeRequests(), 9, sim::Direction::Set), 0u) << chip;
+    EXPECT_EQ(Flash(0x1000, 0x2000), std::vector<uint8_t>(image.begin() + 0x1000, image.begin() + 0x3000)) << chip;
+    EXPECT_EQ(Flash(0, 0x1000), std::vector<uint8_t>(before.begin(), before.begin() + 0x1000)) << chip;
+    EXPECT_EQ(log.Logged("SE: 0x1000"), std::string(chip) != "5306") << chip;
+  }
+}
+
 TEST_F(SectorEngineTest, UnknownFlashTypeIsRefusedBeforeAnyRequest) {
   OpenEngine(CameraJson("5304", 17));
   ClearRequests();
