@@ -19,7 +19,8 @@ set(rules
     "camera/image|platform include/zarvex camera/base"
     "camera/chip|platform include/zarvex camera/base camera/link"
     "camera/flash|platform include/zarvex camera/base camera/link camera/chip"
-    "camera/device|platform include/zarvex camera/base camera/link camera/chip camera/flash camera/image")
+    "camera/device|platform include/zarvex camera/base camera/link camera/chip camera/flash camera/image"
+    "app|platform include/zarvex")
 # every project folder an include can name
 set(project_folders platform sim backends camera/base camera/link camera/image camera/chip camera/flash camera/device
     include/zarvex zarvex cli app tests)
