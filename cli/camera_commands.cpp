@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/camera_selection.h"
@@ -71,6 +72,7 @@ ordered_json DescribeSurveyed(SurveyedCamera& c) {
   }
   j["status"] = Hex(static_cast<uint32_t>(c.status), 8);
   j["statusText"] = Latin1ToUtf8(StatusText(c.status).c_str());
+  if (!c.reason.empty()) j["reason"] = Latin1ToUtf8(c.reason.c_str());
   AddPlace(j, c.where);
   return j;
 }
@@ -120,14 +122,14 @@ void RunList(const CameraOptions& options, Context& context) {
   if (!backend.Start(options, context)) return;
   if (!backend.Ready()) std::fprintf(stderr, "zarvex-cli: %s\n", CameraBackend::Explain());
   ordered_json cameras = ordered_json::array();
-  std::vector<std::pair<int, Status>> unopened;
+  std::vector<std::tuple<int, Status, std::string>> unopened;
   std::vector<DeviceLocation> counted, late;
   if (backend.Ready()) {
     std::vector<SurveyedCamera> surveyed = SurveyCameras();
     for (SurveyedCamera& c : surveyed) {
       cameras.push_back(DescribeSurveyed(c));
       counted.push_back(c.where);
-      if (c.status != status::kOk) unopened.emplace_back(c.index, c.status);
+      if (c.status != status::kOk) unopened.emplace_back(c.index, c.status, c.reason);
     }
     surveyed.clear();  // the handles go before the second count
     late = CamerasLateForTheCount(counted);
@@ -147,7 +149,8 @@ void RunList(const CameraOptions& options, Context& context) {
   }
   // The list is printed whole first; then each camera that could not be opened, or that was
   // not ready during the count, fails the run.
-  for (const auto& [index, s] : unopened) ReportFailure(context, "opening camera " + std::to_string(index), s);
+  for (const auto& [index, s, reason] : unopened)
+    ReportFailure(context, "opening camera " + std::to_string(index), s, reason);
   for (const DeviceLocation& where : late) {
     ReportError(context, kExitFailed,
                 std::string("the camera at location \"") + Latin1ToUtf8(where.location) + "\" (port " +

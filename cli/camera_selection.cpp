@@ -10,10 +10,12 @@
 #include <cstdlib>
 
 #include "backends/bench/install.h"
+#include "backends/linux/install.h"
 #include "cli/cli_text.h"
 #include "cli/failure_report.h"
 #include "cli/input_file.h"
 #include "platform/os/clock.h"
+#include "platform/os/status_detail.h"
 
 namespace zarvex::cli {
 namespace {
@@ -105,7 +107,8 @@ std::unique_ptr<camera> OpenBySurvey(const CameraOptions& options, Context& cont
 
 // A failed choice lists the cameras there are, so that the engineer can find the right one.
 void ReportNoMatch(Context& context, const std::string& what, Status s) {
-  if (s != status::kNothingToDo && s != status::kNoDeviceAtLocation) return ReportFailure(context, what, s);
+  if (s != status::kNothingToDo && s != status::kNoDeviceAtLocation)
+    return ReportFailure(context, what, s, platform::StatusDetail(s));
   const std::vector<SurveyedCamera> cameras = SurveyCameras();
   ReportStatus(context,
                "no camera " + what + " (" + Hex(static_cast<uint32_t>(s), 8) + "); the cameras there are:" +
@@ -117,6 +120,7 @@ void ReportNoMatch(Context& context, const std::string& what, Status s) {
 
 struct CameraBackend::Impl {
   std::unique_ptr<platform::bench::BenchServices> bench;
+  std::unique_ptr<platform::linux_backend::LinuxServices> system;  // the real cameras
 };
 
 CameraBackend::CameraBackend() : impl_(std::make_unique<Impl>()) {}
@@ -127,7 +131,10 @@ bool CameraBackend::Start(const CameraOptions& options, Context& context) {
   if (path.empty()) {
     if (const char* env = std::getenv("ZARVEX_BENCH"); env && *env) path = env;
   }
-  if (path.empty()) return true;
+  if (path.empty()) {
+    impl_->system = std::make_unique<platform::linux_backend::LinuxServices>(&platform::linux_backend::SystemKernel());
+    return true;
+  }
   FileProblem problem;
   if (!CheckInputFile(path, kBenchFileLimit, &problem)) {
     ReportError(context, kExitUsage, "cannot open the bench: " + problem.message);
@@ -148,10 +155,10 @@ bool CameraBackend::Start(const CameraOptions& options, Context& context) {
   return true;
 }
 
-bool CameraBackend::Ready() const { return impl_->bench != nullptr; }
+bool CameraBackend::Ready() const { return impl_->bench || impl_->system; }
 
 const char* CameraBackend::Explain() {
-  return "no camera backend serves this system yet; name a bench file with --bench FILE or ZARVEX_BENCH";
+  return "no camera backend serves this process; name a bench file with --bench FILE or ZARVEX_BENCH";
 }
 
 void AddBackendOptions(CLI::App& command, CameraOptions& options, Context& context) {

@@ -27,8 +27,9 @@ void AddBackendOptions(CLI::App& command, CameraOptions& options, Context& conte
 // Adds those and the options that choose one camera.
 void AddCameraOptions(CLI::App& command, CameraOptions& options, Context& context);
 
-// Serves the platform from the chosen bench for as long as it lives. Without a bench there is
-// no camera backend on this system yet: Ready() is false and Explain() says so.
+// Serves the platform from the chosen bench for as long as it lives; without a bench, from the
+// system's real cameras (the Linux backend). Ready() is false only when nothing could be
+// installed, and Explain() then says so.
 class CameraBackend {
  public:
   CameraBackend();

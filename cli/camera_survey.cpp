@@ -1,6 +1,7 @@
 #include "cli/camera_survey.h"
 
 #include "cli/cli_text.h"
+#include "platform/os/status_detail.h"
 
 namespace zarvex::cli {
 
@@ -14,7 +15,10 @@ std::vector<SurveyedCamera> SurveyCameras() {
     m_cam_finder::Listed_Camera_Location(i, &c.where);
     c.handle = std::make_unique<camera>();
     c.status = c.handle->VantrelCam_Init_IC('e', i);
-    if (c.status != status::kOk) continue;
+    if (c.status != status::kOk) {
+      c.reason = platform::StatusDetail(c.status);
+      continue;
+    }
     c.handle->Get_information_OS(&c.where);
     char manufacturer[64] = {}, product[64] = {}, serial[64] = {};
     c.handle->GetDescriptorString(manufacturer, product, serial);

@@ -13,6 +13,7 @@ namespace zarvex::cli {
 struct SurveyedCamera {
   int index = 0;
   Status status = status::kOk;  // of the open; a camera that failed keeps only its location
+  std::string reason;                         // the system's words on a failed open, if any
   DeviceLocation where;
   std::string manufacturer, product, serial;  // Latin-1, as the library reads them
   std::unique_ptr<camera> handle;             // open when status is 0

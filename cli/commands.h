@@ -29,5 +29,6 @@ void RegisterRegisterCommands(CLI::App& app, Context& context);
 void RegisterDumpCommands(CLI::App& app, Context& context);
 void RegisterEraseCommand(CLI::App& app, Context& context);
 void RegisterProtectCommand(CLI::App& app, Context& context);
+void RegisterStringsCommand(CLI::App& app, Context& context);
 
 }  // namespace zarvex::cli

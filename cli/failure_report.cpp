@@ -24,8 +24,11 @@ void ReportStatus(Context& context, const std::string& message, int32_t status) 
          {{"status", Hex(static_cast<uint32_t>(status), 8)}, {"statusText", Latin1ToUtf8(StatusText(status).c_str())}});
 }
 
-void ReportFailure(Context& context, const std::string& what, int32_t status) {
-  ReportStatus(context, what + " failed: " + Hex(static_cast<uint32_t>(status), 8) + " " + StatusText(status), status);
+void ReportFailure(Context& context, const std::string& what, int32_t status, const std::string& reason) {
+  ReportStatus(context,
+               what + " failed: " + Hex(static_cast<uint32_t>(status), 8) + " " + StatusText(status) +
+                   (reason.empty() ? "" : " (" + reason + ")"),
+               status);
 }
 
 void ReportFileProblem(Context& context, const FileProblem& problem) {

@@ -10,7 +10,8 @@
 namespace zarvex::cli {
 
 // "<what> failed: 0x%08X <text>"; JSON {"error", "status", "statusText"}; exit 1.
-void ReportFailure(Context& context, const std::string& what, int32_t status);
+// `reason`: the system's own words beside the status (for instance which udev rule is missing).
+void ReportFailure(Context& context, const std::string& what, int32_t status, const std::string& reason = "");
 
 // A message of the command's own that carries a camera status: JSON as ReportFailure; exit 1.
 void ReportStatus(Context& context, const std::string& message, int32_t status);

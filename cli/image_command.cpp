@@ -12,6 +12,7 @@
 #include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "cli/failure_report.h"
+#include "cli/image_file.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "zarvex/image.h"
@@ -20,21 +21,6 @@ namespace zarvex::cli {
 namespace {
 
 using nlohmann::ordered_json;
-
-// Reads an image file whole; false after reporting the file problem.
-bool ReadImage(Context& context, const std::string& path, std::vector<uint8_t>* bytes) {
-  FileProblem problem;
-  if (ReadInputFile(path, kMaxImageSize, bytes, &problem)) return true;
-  ReportFileProblem(context, problem);
-  return false;
-}
-
-// The library takes a null pointer for a missing image, so an empty file, whose vector may
-// hold none, is handed over as a valid pointer to no bytes.
-const uint8_t* BytesOf(const std::vector<uint8_t>& file) {
-  static constexpr uint8_t kNoBytes = 0;
-  return file.empty() ? &kNoBytes : file.data();
-}
 
 // A value the library could read, or null.
 template <typename T, typename Format>
@@ -156,7 +142,7 @@ void PrintLayoutText(const ordered_json& value, int indent) {
 
 void Info(Context& context, const std::string& path) {
   std::vector<uint8_t> file;
-  if (!ReadImage(context, path, &file)) return;
+  if (!ReadImageFile(context, path, &file)) return;
 
   ImageReport report;
   if (Status s = DescribeImage(BytesOf(file), file.size(), &report); s != status::kOk) {
@@ -223,7 +209,7 @@ bool WriteImage(Context& context, const std::string& path, const uint8_t* data, 
 
 void Seal(Context& context, const std::string& input, const std::string& output) {
   std::vector<uint8_t> file;
-  if (!ReadImage(context, input, &file)) return;
+  if (!ReadImageFile(context, input, &file)) return;
   if (file.empty()) return ReportError(context, kExitFailed, "image seal failed: " + input + " is empty");
   OpenedImage opened;
   const Status openStatus = OpenImage(BytesOf(file), file.size(), &opened);
@@ -247,7 +233,7 @@ void Seal(Context& context, const std::string& input, const std::string& output)
 
 void Open(Context& context, const std::string& input, const std::string& output) {
   std::vector<uint8_t> file;
-  if (!ReadImage(context, input, &file)) return;
+  if (!ReadImageFile(context, input, &file)) return;
   OpenedImage opened;
   if (Status s = OpenImage(BytesOf(file), file.size(), &opened); s != status::kOk) {
     return ReportFailure(context, "image open " + input, s);

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   RegisterDumpCommands(app, context);
   RegisterEraseCommand(app, context);
   RegisterProtectCommand(app, context);
+  RegisterStringsCommand(app, context);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

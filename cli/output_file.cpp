@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "platform/os/replace_file.h"
 
 namespace zarvex::cli {
 namespace {
@@ -38,24 +38,8 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size, Fil
 }
 
 bool ReplaceOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem) {
-  std::string name = path + ".partial-XXXXXX";
-  std::vector<char> temporary(name.begin(), name.end());
-  temporary.push_back('\0');
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return Problem(path, errno, problem);
-  ::close(fd);
-  name = temporary.data();
-  FileProblem written;
-  if (!WriteOutputFile(name, data, size, &written)) {
-    ::unlink(name.c_str());
-    return Problem(path, written.error, problem);
-  }
-  if (::rename(name.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(name.c_str());
-    return Problem(path, error, problem);
-  }
-  return true;
+  const int error = platform::ReplaceFile(path, data, size);
+  return error == 0 || Problem(path, error, problem);
 }
 
 }  // namespace zarvex::cli

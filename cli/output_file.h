@@ -11,8 +11,8 @@ namespace zarvex::cli {
 // reached the file: the check includes closing, where a full disk shows for a small file.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem);
 
-// The same through a temporary file beside `path` that is renamed over it only once every byte
-// is written, so a failure never leaves a partial file under that name.
+// Writes the bytes to a scratch file beside path and renames it over path: a failure or a
+// crash on the way leaves whatever was at path as it was. False with *problem otherwise.
 bool ReplaceOutputFile(const std::string& path, const void* data, size_t size, FileProblem* problem);
 
 }  // namespace zarvex::cli

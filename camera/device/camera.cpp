@@ -2,6 +2,8 @@
 // core that serves the camera's chip, or to the shared routine of the operation.
 #include "zarvex/camera.h"
 
+#include <cstring>
+
 #include "camera/base/trace_log.h"
 #include "camera/chip/chip_codes.h"
 #include "camera/chip/chip_traits.h"
@@ -10,6 +12,10 @@
 #include "camera/image/image_strings.h"
 #include "camera/device/camera_finder.h"
 #include "camera/device/camera_facade.h"
+#include "camera/device/device_custom_data.h"
+#include "camera/device/preserved_data.h"
+#include "camera/image/image_edit.h"
+#include "camera/image/image_string_writer.h"
 
 namespace zarvex {
 
@@ -109,6 +115,90 @@ Status camera::GetFWProductString(const uint8_t* image, size_t length, char* tex
 Status camera::GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity) {
   if (HandMissing(hand.get())) return status::kPointer;
   return zarvex::GetFWSerialNumberString(image, length, text, capacity);
+}
+
+Status camera::GetFWSNString(const uint8_t* image, size_t length, char* text, size_t capacity) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::GetFWSNString(image, length, text, capacity);
+}
+
+Status camera::GetSNString(char* text, size_t capacity) {
+  LOG_IN("camera::GetSNString");
+  const Status s = OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) -> Status {
+    if (!text) {
+      LOG_ERR("Parameter is NULL\r\n");
+      return status::kInvalidArg;
+    }
+    uint8_t flashType = 0;
+    if (Status type = engine.Get_FlashType(&flashType)) {
+      LOG_STATUS(type);
+      return type;
+    }
+    std::vector<uint8_t> data(kCustomDataSize, 0xFF);
+    if (Status read = GetDeviceCustomData(engine, flashType, data, nullptr, false)) return read;
+    return ReadSNRecord(data, text, capacity) == SNRecordState::kDamaged ? status::kNothingToDo : status::kOk;
+  });
+  LOG_OUT("camera::GetSNString");
+  return s;
+}
+
+Status camera::ReworkFW(std::vector<uint8_t>* image, size_t* size, uint8_t flashType, int mode) {
+  LOG_IN("camera::ReworkFW");
+  const Status s = OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) -> Status {
+    return EditImage(image, size, [&](std::vector<uint8_t>& payload) -> EditOutcome {
+      if (Status read = ReworkPayload(engine, payload, flashType, mode)) return {read, false};
+      char sn[kImageSNMaxChars + 2] = {};
+      // An image whose format has no string sector cannot carry the SN: it is said, not fatal.
+      if (GetSNString(sn, sizeof sn) == status::kOk) {
+        const EditOutcome carried = SetSNToBin(payload, sn, std::strlen(sn));
+        if (carried.status != status::kOk) {
+          LOG_WRN("The camera's SN has no place in this image\r\n");
+          LOG_STATUS(carried.status);
+        }
+      }
+      return {status::kOk, true};
+    });
+  });
+  if (s != status::kOk) LOG_STATUS(s);
+  LOG_OUT("camera::ReworkFW");
+  return s;
+}
+
+Status camera::KeepDeviceShadingTable(std::vector<uint8_t>* image, size_t* size, uint8_t flashType) {
+  LOG_IN("camera::KeepDeviceShadingTable");
+  const Status s = OnChipCore(hand.get(), [&](MyCoreExtBaseCustom& engine) -> Status {
+    return EditImage(image, size, [&](std::vector<uint8_t>& payload) -> EditOutcome {
+      const std::vector<uint8_t> original = payload;
+      const Status kept = KeepShadingPayload(engine, payload, flashType);
+      return {kept, kept == status::kOk && payload != original};
+    });
+  });
+  if (s != status::kOk) LOG_STATUS(s);
+  LOG_OUT("camera::KeepDeviceShadingTable");
+  return s;
+}
+
+Status camera::SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
+                                       bool glitch) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWManufacturerString(image, size, text, maxLength, glitch);
+}
+
+Status camera::SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
+                                  bool glitch) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWProductString(image, size, text, maxLength, glitch);
+}
+
+Status camera::SetFWSerialNumberString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength,
+                                       bool glitch) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWSerialNumberString(image, size, text, maxLength, glitch);
+}
+
+Status camera::SetFWSNString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength) {
+  if (HandMissing(hand.get())) return status::kPointer;
+  return zarvex::SetFWSNString(image, size, text, maxLength);
 }
 
 }  // namespace zarvex

@@ -146,8 +146,8 @@ Status GetStringFromBin(ImageView image, int kind, char* text, size_t capacity) 
 
   const uint8_t recordLength = image.At(record->lengthAt);
   if (recordLength < 2) return status::kOutOfMemory;
-  // At most 31 characters are taken; the work area keeps a terminator after them.
-  uint8_t work[64] = {};
+  // Up to the 32 characters a string may hold are taken; the work area keeps a terminator.
+  uint8_t work[2 * kImageTextMaxChars + 2] = {};
   image.CopyOut(record->textAt, work, std::min<size_t>(recordLength - 2u, sizeof work - 2));
   Utf16LeToAnsi(work, sizeof work, text, capacity, kImageTextMaxChars);
   return status::kOk;
@@ -162,7 +162,33 @@ Status ReadImageString(const uint8_t* image, size_t size, int kind, char* text, 
   return GetStringFromBin(opened.Payload(), kind, text, capacity);
 }
 
+Status GetSNFromBin(ImageView image, char* text, size_t capacity) {
+  std::memset(text, 0, capacity);
+  uint32_t sector = 0;
+  if (Status s = GetStringSectorOffset(image, &sector); s != status::kOk) return s;
+  return ReadSNRecord(image.From(sector), text, capacity) == SNRecordState::kText ? status::kOk : status::kNotImplemented;
+}
+
 }  // namespace
+
+SNRecordState ReadSNRecord(ImageView sector, char* text, size_t capacity) {
+  constexpr Pos kRecord = 0x300;
+  const uint8_t length = sector.At(kRecord + 2);
+  if (length == 0) return SNRecordState::kNone;
+  if (length < 2 || length == 0xFF) return SNRecordState::kDamaged;
+  uint8_t work[256] = {};
+  sector.CopyOut(kRecord + 4, work, length - 2u);
+  std::memset(text, 0, capacity);
+  Utf16LeToAnsi(work, sizeof work, text, capacity, kImageSNMaxChars);
+  return SNRecordState::kText;
+}
+
+Status GetFWSNString(const uint8_t* image, size_t size, char* text, size_t capacity) {
+  if (!image || !text) return status::kInvalidArg;
+  OpenedImage opened;
+  if (Status s = OpenImage(image, size, &opened); s != status::kOk) return s;
+  return GetSNFromBin(opened.Payload(), text, capacity);
+}
 
 Status GetFWManufacturerString(const uint8_t* image, size_t size, char* text, size_t capacity) {
   return ReadImageString(image, size, string_kind::kManufacturer, text, capacity);

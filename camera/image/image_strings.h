@@ -28,4 +28,11 @@ Status GetStringIndexFromBin(ImageView image, int kind, uint8_t* index);
 Status GetStringFromBin(const uint8_t* image, size_t length, int kind, char* text, size_t capacity);
 Status GetStringFromBin(ImageView image, int kind, char* text, size_t capacity);
 
+// The SN record at 0x300 of a string sector or of a camera's custom data: byte 2 is its
+// descriptor length ((characters + 1) x 2), the UTF-16LE text from byte 4. kNone (text
+// untouched) when the length is 0, kDamaged when it is no record's length (1, 0xFF), else
+// the text, cut to capacity.
+enum class SNRecordState { kText, kNone, kDamaged };
+SNRecordState ReadSNRecord(ImageView sector, char* text, size_t capacity);
+
 }  // namespace zarvex

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/guid.h"
 #include "zarvex/location.h"
@@ -81,6 +82,27 @@ class camera {
   Status GetFWManufacturerString(const uint8_t* image, size_t length, char* text, size_t capacity);
   Status GetFWProductString(const uint8_t* image, size_t length, char* text, size_t capacity);
   Status GetFWSerialNumberString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  Status GetFWSNString(const uint8_t* image, size_t length, char* text, size_t capacity);
+  // The module serial number (SN) kept in the camera's custom data, NUL-terminated and cut
+  // to capacity (up to 126 characters). 0 with the text untouched when the camera holds no
+  // SN, 1 when its record is damaged, the read's failure otherwise.
+  Status GetSNString(char* text, size_t capacity);
+  // Carries the camera's own string data into an image as loaded before it is downloaded:
+  // its serial record (mode 0 or 1 picks which), its record sector, or its string-table
+  // entries and descriptors, by family, and then its SN. *image and *size change as the image
+  // writers' do (zarvex/image.h); the record grows the header families' images. A failed
+  // camera read leaves the image as it was and is returned.
+  Status ReworkFW(std::vector<uint8_t>* image, size_t* size, uint8_t flashType, int mode);
+  // Copies the camera's measured lens-shading tables into an image as loaded before it is
+  // downloaded; the image changes as with ReworkFW (an image shorter than 64 KB becomes 64 KB,
+  // the camera's own flash behind it). 0 with the image unchanged when the camera holds no
+  // measured tables; 0x80004001 for chips without them.
+  Status KeepDeviceShadingTable(std::vector<uint8_t>* image, size_t* size, uint8_t flashType);
+  // Writing them into an image as loaded (zarvex/image.h says how image and size change).
+  Status SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+  Status SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+  Status SetFWSerialNumberString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+  Status SetFWSNString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength);
 
   // Stores the application's log callback for this process (a null callback is ignored);
   // cameras hand it to the trace log when they are created or opened.

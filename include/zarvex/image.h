@@ -119,8 +119,11 @@ inline constexpr int kProduct = 2;
 inline constexpr int kSerialNumber = 3;
 }  // namespace string_kind
 
-// Texts read from an image hold at most this many characters.
+// The manufacturer, product and serial-number strings hold at most this many characters, the
+// module serial number (SN) at most kImageSNMaxChars: the most its record's one length byte,
+// (characters + 1) x 2, can count.
 inline constexpr size_t kImageTextMaxChars = 32;
+inline constexpr size_t kImageSNMaxChars = 126;
 
 // The text of that kind from an image as loaded (the envelope is opened first; a damaged one
 // fails with its status), NUL-terminated, single-byte, cut to capacity; *text is cleared
@@ -129,6 +132,34 @@ inline constexpr size_t kImageTextMaxChars = 32;
 Status GetFWManufacturerString(const uint8_t* image, size_t size, char* text, size_t capacity);
 Status GetFWProductString(const uint8_t* image, size_t size, char* text, size_t capacity);
 Status GetFWSerialNumberString(const uint8_t* image, size_t size, char* text, size_t capacity);
+
+// The module serial number an image carries (the SN record at 0x300 of its string sector),
+// NUL-terminated, single-byte, cut to capacity; *text is cleared first. 0x80004001 when the
+// image holds no SN record, 1 when its format has no string sector.
+Status GetFWSNString(const uint8_t* image, size_t size, char* text, size_t capacity);
+
+// Writing strings into an image as loaded. *image holds the image in its first *size bytes; on
+// success both are replaced: an enveloped image is sealed again, a plain one becomes a buffer
+// of its new length plus one 0xFF byte. On any failure they are left as they were.
+//
+// The text is single-byte (Latin-1) and is cut to maxLength characters first. glitch puts the
+// character U+0007 in front of the text. A text longer than its place in the image can hold
+// is refused with 0x80070057: 32 characters for the records of the header, fixed and
+// boot-loader formats (31 in the boot-loader format's 66-byte slots, 30 there with the glitch
+// character), 31 (30) for the 64-byte descriptor slots of the custom sector, and for the
+// product string of the header formats, whose record keeps its length, the record's own
+// length (a shorter text is padded with U+0000). The header formats' image length follows
+// the manufacturer's and the serial number's text length. 0x80004001 when the image has no
+// such string, 0x8000FFFF for an image of no known format or a record outside the image.
+Status SetFWManufacturerString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+Status SetFWProductString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+Status SetFWSerialNumberString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool glitch);
+
+// Writes the SN record into the image's string sector, growing the image to hold it (a first
+// SN makes room for min(maxLength, 128) characters). maxLength 0, or a text of fewer than two
+// characters, changes nothing and answers 0; more than kImageSNMaxChars characters are
+// refused with 0x80070057. 1 when the format has no string sector.
+Status SetFWSNString(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength);
 
 // ---- Layout -----------------------------------------------------------------------------
 namespace famh {

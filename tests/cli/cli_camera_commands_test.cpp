@@ -229,12 +229,14 @@ TEST_F(CliTest, ABusyBenchExitsWith3OrIsWaitedFor) {
   EXPECT_EQ(nlohmann::json::parse(dir.Read("out"))["cameras"].size(), 13u);
 }
 
-TEST(CliWithoutBench, SaysThatNoBackendServesAndListsNothing) {
+// Without a bench the system's real cameras are served: on a machine without any the list is
+// empty and a register read finds no camera.
+TEST(CliWithoutBench, ServesTheSystemsCameras) {
   unsetenv("ZARVEX_BENCH");
   CliRun r = Cli("list --json");
-  EXPECT_EQ(r.exit, 0);
-  EXPECT_EQ(nlohmann::json::parse(r.out)["cameras"].size(), 0u);
-  EXPECT_NE(r.err.find("no camera backend"), std::string::npos);
+  EXPECT_EQ(r.err.find("no camera backend"), std::string::npos) << r.err;
+  if (!nlohmann::json::parse(r.out)["cameras"].empty()) GTEST_SKIP() << "this machine has cameras";
+  EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(Cli("reg get 0x20FF").exit, 0);
 }
 

@@ -75,6 +75,7 @@ TEST_F(CliJsonShape, CameraCommands) {
   ExpectDocumented("reg", "reg get 0x20FF --json --bench " + bench_);
   ExpectDocumented("reg", "reg set 0x1234 0x12 --json --bench " + bench_);
   ExpectDocumented("reg", "sensor get 0x3000 --json --bench " + bench_);
+  ExpectDocumented("strings-camera", "strings --json --index 5 --bench " + bench_);
 }
 
 TEST_F(CliJsonShape, FlashCommands) {
@@ -94,6 +95,9 @@ TEST_F(CliJsonShape, FileCommands) {
   ExpectDocumented("image-info", "image info --json " + image);
   ExpectDocumented("image-seal", "image seal --json " + image + " " + dir_.File("sealed.bin"));
   ExpectDocumented("image-seal", "image open --json " + dir_.File("sealed.bin") + " " + dir_.File("opened.bin"));
+  ExpectDocumented("strings", "strings --json --image " + image);
+  ExpectDocumented("strings-set", "strings set --json --manufacturer M --product P --serial S --sn SN-1 --image " + image +
+                                      " --out " + dir_.File("strings.bin"));
   ExpectDocumented("flash-seal",
                    "flash seal --json " + dir_.Write("part.ini", test::kFlashDescription) + " " + dir_.File("part.dat"));
 }

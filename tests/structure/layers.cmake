@@ -1,7 +1,9 @@
 # Calls go downward only. Inside the camera library a folder includes its own files and those of
 # the layers below it: base, then link and image (side by side: neither sees the other), then
 # chip, flash and device. Below the library, the platform layer includes nothing of the project
-# above it, the bench sees only the platform layer, and only the bench backend sees the bench.
+# above it, the bench sees only the platform layer, only the bench backend sees the bench, and the
+# Linux backend sees only the platform layer; the kernel stand-in of its tests answers from the
+# bench and never includes host code.
 #   cmake -DSOURCE_DIR=<repository> -P layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -14,6 +16,8 @@ set(rules
     "include/zarvex|platform"
     "sim|platform"
     "backends/bench|platform sim"
+    "backends/linux|platform"
+    "tests/support/fake_kernel|platform sim backends/linux"
     "camera/base|platform include/zarvex"
     "camera/link|platform include/zarvex camera/base"
     "camera/image|platform include/zarvex camera/base"
@@ -22,8 +26,8 @@ set(rules
     "camera/device|platform include/zarvex camera/base camera/link camera/chip camera/flash camera/image"
     "app|platform include/zarvex")
 # every project folder an include can name
-set(project_folders platform sim backends camera/base camera/link camera/image camera/chip camera/flash camera/device
-    include/zarvex zarvex cli app tests)
+set(project_folders platform sim backends/bench backends/linux camera/base camera/link camera/image camera/chip camera/flash camera/device
+    include/zarvex zarvex cli app tests/support/fake_kernel tests)
 
 set(offences "")
 foreach(rule IN LISTS rules)
@@ -52,9 +56,6 @@ foreach(rule IN LISTS rules)
           break()
         endif()
       endforeach()
-      if(owner STREQUAL "backends")
-        set(owner "backends/bench")
-      endif()
       if(owner AND NOT owner IN_LIST allowed)
         string(APPEND offences "\n  ${file}: ${header}")
       endif()

@@ -101,7 +101,7 @@ TEST(ImageStrings, TextLimits) {
 
   char text[64];
   ASSERT_EQ(GetStringFromBin(image.data(), image.size(), 3, text, sizeof text), status::kOk);
-  EXPECT_EQ(std::string(text), std::string(31, 'M'));  // at most 62 bytes of text are taken
+  EXPECT_EQ(std::string(text), std::string(32, 'M'));  // at most the 32 characters a string may hold
   ASSERT_EQ(GetStringFromBin(image.data(), image.size(), 2, text, sizeof text), status::kOk);
   EXPECT_STREQ(text, "C?f\xE9");
 

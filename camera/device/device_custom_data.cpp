@@ -1,0 +1,93 @@
+#include "camera/device/device_custom_data.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "camera/base/trace_log.h"
+#include "camera/image/custom_sector.h"
+#include "camera/image/famh_layout.h"
+
+namespace zarvex {
+namespace {
+
+constexpr uint16_t kCodeBankRegister = 0x20D9;  // bit 7: the code runs from the upper bank
+constexpr uint32_t kUpperBank = 0x8000;
+constexpr uint32_t kCustomFromCode = 0x2000;
+constexpr uint32_t kNoHeader = 0xFFFFFFFF;
+constexpr uint32_t kPrefixRead = 128;  // the prefix and its slots, in two flash blocks
+
+Status ReadFour(core& engine, uint32_t address, uint8_t out[4]) { return engine.ReadFlashBlock(address, 4, out); }
+
+Status Marked(core& engine, uint32_t candidate, uint32_t* address) {
+  uint8_t four[4];
+  if (Status s = ReadFour(engine, candidate, four)) return s;
+  if (!custom_sector::HasMarker(ImageView{four, 4}, 0)) return status::kNotImplemented;
+  *address = candidate;
+  return status::kOk;
+}
+
+}  // namespace
+
+Status GetDeviceCodeOffset_FamD(core& engine, uint32_t* offset) {
+  uint8_t value = 0;
+  if (Status s = engine.ReadRegister(kCodeBankRegister, &value)) return s;
+  *offset = (value & 0x80) != 0 ? kUpperBank : 0;
+  return status::kOk;
+}
+
+Status GetDeviceCodeOffset_FamH(core& engine, uint32_t* offset) {
+  *offset = 0;
+  std::vector<uint8_t> prefix(kPrefixRead, 0);
+  for (uint32_t at = 0; at < kPrefixRead; at += core::kFlashBlockSize) {
+    if (Status s = engine.ReadFlashBlock(at, core::kFlashBlockSize, prefix.data() + at)) return s;
+  }
+  if (!famh::HasPrefixSignature(prefix)) return status::kOk;
+  return GetFWCodeOffset_FamH(ImageView{prefix}, offset);
+}
+
+Status GetDeviceCustomSector_FamD(core& engine, uint32_t* address) {
+  *address = 0;
+  uint32_t code = 0;
+  if (Status s = GetDeviceCodeOffset_FamD(engine, &code)) return s;
+  // The family's chip keeps its custom sector 0x2000 after the code.
+  return Marked(engine, code + kCustomFromCode, address);
+}
+
+Status GetDeviceCustomSector_FamH(core& engine, uint32_t* address) {
+  *address = 0;
+  uint32_t code = 0;
+  if (Status s = GetDeviceCodeOffset_FamH(engine, &code)) return s;
+  uint8_t field[4];
+  if (Status s = ReadFour(engine, code + famh::kCustomSectorAddress, field)) return s;
+  const uint32_t place = ImageView{field, 4}.Address20(0);
+  if (place == 0) return status::kNotImplemented;
+  uint8_t flags[4];
+  if (Status s = ReadFour(engine, 9, flags)) return s;
+  const uint8_t layout = flags[famh::kLayoutFlagOffset - 9];
+  const uint32_t base = layout == 1 || layout == 0xFE ? 0 : code;
+  return Marked(engine, base + place, address);
+}
+
+Status GetDeviceCustomData(MyCoreExtBase& engine, uint8_t flashType, std::span<uint8_t> out, uint32_t* address,
+                           bool placeAtAddress) {
+  uint32_t sector = 0;
+  Status s = status::kOk;
+  switch (engine.Traits().family) {
+    case Family::D: s = GetDeviceCustomSector_FamD(engine, &sector); break;
+    case Family::H: s = GetDeviceCustomSector_FamH(engine, &sector); break;
+    default:
+      flashType = 0;
+      s = engine.GetHeaderWord(&sector, 0);
+      if (s == status::kOk && sector == kNoHeader) s = status::kNotImplemented;
+      break;
+  }
+  if (s != status::kOk) return s;
+  if (out.size() < (placeAtAddress ? sector + kCustomDataSize : kCustomDataSize)) return status::kInvalidArg;
+  std::vector<uint8_t> flash(size_t{sector} + kCustomDataSize, 0xFF);
+  if (Status read = engine.BasicUploadSF(flash, flashType, sector, sector + kCustomDataSize, nullptr)) return read;
+  std::copy(flash.begin() + sector, flash.end(), out.begin() + (placeAtAddress ? sector : 0));
+  if (address) *address = sector;
+  return status::kOk;
+}
+
+}  // namespace zarvex

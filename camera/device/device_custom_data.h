@@ -1,0 +1,30 @@
+// A camera's custom data: the 4 KB sector of its flash that holds the USB identity, the
+// string table and the module serial number (SN). Where it lies depends on the family: the
+// code-bank and prefixed families find it from their code offset, the others at header word 0.
+// The camera's reads here feed the same layout code the images use.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "camera/flash/my_core_ext_base.h"
+
+namespace zarvex {
+
+inline constexpr uint32_t kCustomDataSize = 0x1000;
+
+// Where the code runs from in the camera's flash.
+Status GetDeviceCodeOffset_FamD(core& engine, uint32_t* offset);
+Status GetDeviceCodeOffset_FamH(core& engine, uint32_t* offset);
+
+// The custom sector's flash address; 0x80004001 (address 0) when the camera has none.
+Status GetDeviceCustomSector_FamD(core& engine, uint32_t* address);
+Status GetDeviceCustomSector_FamH(core& engine, uint32_t* address);
+
+// Reads the camera's custom data into out (4096 bytes, or, with placeAtAddress, at the
+// sector's own flash address in out, which must reach it) and reports its address. The
+// header families read with flash type 0, as their header readers do; a camera without a
+// header has no custom data (0x80004001).
+Status GetDeviceCustomData(MyCoreExtBase& engine, uint8_t flashType, std::span<uint8_t> out, uint32_t* address,
+                           bool placeAtAddress);
+
+}  // namespace zarvex

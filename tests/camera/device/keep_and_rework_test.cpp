@@ -1,0 +1,252 @@
+// Keep and rework on bench cameras: a camera's measured shading, its own string data and its
+// SN go into an image before a download; the image of a family that carries nothing keeps
+// its length, and the record cached by one rework serves a camera whose own record is not
+// usable.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/device/camera_finder.h"
+#include "camera/image/rework_cache.h"
+#include "support/bench_fixture.h"
+#include "support/image_builders.h"
+#include "support/scratch_dir.h"
+#include "zarvex/camera.h"
+#include "zarvex/image.h"
+
+namespace zarvex {
+namespace {
+
+using test::Bytes;
+using test::ImageBuilder;
+
+const test::Identity kId = test::SampleIdentity();
+
+Bytes LengthPrefixed(const std::string& text) { return ImageBuilder(0).LengthPrefixedString(0, text).Build(); }
+Bytes SNRecord(const std::string& text) {
+  const auto length = uint8_t(2 + 2 * text.size());
+  return ImageBuilder(0).Put(0, {0x00, length, length, 0x03}).Utf16(4, text).Build();
+}
+
+class KeepAndReworkTest : public test::BenchTest {
+ protected:
+  KeepAndReworkTest() { setenv("TMPDIR", temp_.path().string().c_str(), 1); }
+  ~KeepAndReworkTest() override { unsetenv("TMPDIR"); }
+  void TearDown() override { ClearCameraFinderList(); }
+
+  void Open(const char* chip, const std::vector<std::pair<uint32_t, Bytes>>& flash, const std::string& extra = "") {
+    cam_.Close();
+    OpenBench(test::OneCameraBench(test::CameraJson(chip, R"({"part": "GD25Q16C"})", extra)));
+    for (const auto& [at, bytes] : flash) SetFlash(at, bytes);
+    ClearCameraFinderList();
+    ASSERT_EQ(cam_.VantrelCam_Init_IC('e', 0), 0);
+    ASSERT_EQ(cam_.Get_FlashType(&flashType_), 0);
+  }
+  Status Rework(Bytes& image, size_t& size, int mode) { return cam_.ReworkFW(&image, &size, flashType_, mode); }
+  std::string Manufacturer(const Bytes& image, size_t size) {
+    char text[64] = {};
+    EXPECT_EQ(GetFWManufacturerString(image.data(), size, text, sizeof text), status::kOk);
+    return text;
+  }
+  std::string SN(const Bytes& image, size_t size) {
+    char text[160] = {};
+    GetFWSNString(image.data(), size, text, sizeof text);
+    return text;
+  }
+
+  testing::ScratchDir temp_;
+  camera cam_;
+  uint8_t flashType_ = 0;
+};
+
+// A header-family camera: header word 0 at 0x3000 names the record sector of mode 0 (and the
+// custom data with the SN); mode 1's record lies a sector later.
+std::vector<std::pair<uint32_t, Bytes>> HeaderCamera(uint8_t variant, const Bytes& mode0, const Bytes& mode1,
+                                                     size_t firstWord = 17) {
+  ImageBuilder header(0x100, 0xFF);
+  header.Put(0, {0x89, variant}).Be16(4, 0x40).Be16(0x40 + 2 * firstWord, 0x3000);
+  return {{0, header.Build()}, {0x3000, mode0}, {0x3300, SNRecord("MOD-OWN")}, {0x4000, mode1}};
+}
+
+TEST_F(KeepAndReworkTest, HeaderFamiliesCarryTheirRecordAndSN) {
+  for (const char* chip : {"5304", "5309", "5308", "5303"}) {
+    for (int mode : {0, 1}) {
+      const std::string where = std::string(chip) + " mode " + std::to_string(mode);
+      // 5303's header words start one word earlier.
+      const size_t firstWord = std::string(chip) == "5303" ? 16 : 17;
+      Open(chip, HeaderCamera(0x16, LengthPrefixed("Own Zero"), LengthPrefixed("Own One"), firstWord));
+      // The image's record pointers: H + 32 + 4 x mode names the record's place.
+      ImageBuilder b = test::HeaderImage(0x17, kId);
+      b.Be16(test::kHeaderH + 32, 0x1000).Be16(test::kHeaderH + 36, 0x1000);
+      Bytes image = b.Build();
+      size_t size = image.size();
+      ASSERT_EQ(Rework(image, size, mode), status::kOk) << where;
+      const Bytes record = LengthPrefixed(mode == 0 ? "Own Zero" : "Own One");
+      EXPECT_EQ(size, b.bytes().size() + record.size()) << where;
+      EXPECT_EQ(Manufacturer(image, size), mode == 0 ? "Own Zero" : "Own One") << where;
+      EXPECT_EQ(SN(image, size), "MOD-OWN") << where;
+      EXPECT_EQ(rework_cache::Load(std::stoi(chip)), record) << where;  // cached for later reworks
+    }
+  }
+}
+
+TEST_F(KeepAndReworkTest, AnUnusableRecordTakesTheCachedOne) {
+  ImageBuilder unusable(0x10, 0xFF);  // length byte 0xFF: erased
+  const Bytes cached = LengthPrefixed("Cached");
+  ASSERT_EQ(rework_cache::Save(5304, cached), status::kOk);
+  Open("5304", HeaderCamera(0x17, unusable.Build(), unusable.Build()));
+  Bytes image = test::HeaderImage(0x17, kId).Build();
+  size_t size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(Manufacturer(image, size), "Cached");
+
+  // No cache file either: the default record.
+  std::remove(rework_cache::PathOf(5304).c_str());
+  image = test::HeaderImage(0x17, kId).Build();
+  size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(Manufacturer(image, size).substr(0, 13), "VantrelIT INC");
+}
+
+TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
+  ImageBuilder sector(0x1000, 0xFF);
+  sector.Text(0, "KRIV");
+  sector.Put(0x40, {0x00, 14, 0x00, 0x00, 0x20, 0xC0}).BareString(0xC0, "Own Co");
+  sector.Put(0x4C, {0x00, 10, 0x00, 0x00, 0x21, 0x40}).BareString(0x140, "S-77");
+  sector.Put(0x8E, {1, 2, 3});
+  sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7");
+  Open("5307", {{0x2000, sector.Build()}});
+  Bytes image = test::FamDImage('S', kId, true).Build();
+  size_t size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(size, test::FamDImage('S', kId, true).Build().size());  // patched in place
+  EXPECT_EQ(Manufacturer(image, size), "Own Co");
+  char serial[64] = {};
+  ASSERT_EQ(GetFWSerialNumberString(image.data(), size, serial, sizeof serial), status::kOk);
+  EXPECT_STREQ(serial, "S-77");
+  EXPECT_EQ(SN(image, size), "MOD-7");
+}
+
+TEST_F(KeepAndReworkTest, PrefixedFamilyCarriesItsEntriesIntoTheImagesCustomSector) {
+  // The camera's code header names its custom sector at 0x5000 (layout flag 1: absolute).
+  ImageBuilder code(0x200, 0xFF);
+  code.Put(9, {0xFF, 0xFF, 0x01}).Put(0x100, {0x95, 0x27}).Be32(0x128, 0x5000);
+  ImageBuilder sector(0x1000, 0xFF);
+  sector.Text(0, "KRIV");
+  sector.Put(0x40, {0x00, 12, 0x00, 0x00, 0x50, 0xC0}).BareString(0xC0, "Fifth");
+  sector.Put(0x4C, {0x00, 8, 0x00, 0x00, 0x51, 0x40}).BareString(0x140, "H-5");
+  sector.Put(0x8E, {1, 2, 3});
+  Open("5310", {{0, code.Build()}, {0x5000, sector.Build()}});
+  Bytes image = test::FamHCodeOnlyImage(kId, false).Build();
+  size_t size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(size, test::FamHCodeOnlyImage(kId, false).Build().size());
+  EXPECT_EQ(Manufacturer(image, size), "Fifth");
+  char serial[64] = {};
+  ASSERT_EQ(GetFWSerialNumberString(image.data(), size, serial, sizeof serial), status::kOk);
+  EXPECT_STREQ(serial, "H-5");
+  char product[64] = {};
+  ASSERT_EQ(GetFWProductString(image.data(), size, product, sizeof product), status::kOk);
+  EXPECT_STREQ(product, kId.product.c_str());  // only the manufacturer and serial are the camera's
+}
+
+TEST_F(KeepAndReworkTest, AFailedCameraReadIsReturnedWithTheImageUnchanged) {
+  // Every bulk flash read fails once the camera is open.
+  Open("5304", HeaderCamera(0x17, LengthPrefixed("Own"), LengthPrefixed("Own")),
+       R"(, "faults": [{"selector": "XU_SF_DATA", "direction": "get", "nth": 1, "times": 1000, "status": "fail"}])");
+  const Bytes original = test::HeaderImage(0x17, kId).Build();
+  Bytes image = original;
+  size_t size = image.size();
+  EXPECT_NE(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(image, original);
+  EXPECT_EQ(size, original.size());
+}
+
+TEST_F(KeepAndReworkTest, SectorRuleAndFamiliesThatCarryNothing) {
+  // 5302: the record sector at its fixed header word replaces the image's, when it fits.
+  ImageBuilder own(0x1000, 0x5A);
+  own.Put(0, {0x00, 0x08, 0x08, 0x03});
+  Open("5302", {{0x7830, own.Build()}});
+  ImageBuilder plain(0x9000, 0x00);
+  plain.Put(0, {0x55, 0x90});
+  Bytes image = plain.Build();
+  size_t size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(size, 0x9000u);
+  EXPECT_EQ(image[0x7830 + 0x10], 0x5A);
+  EXPECT_EQ(rework_cache::Load(5302).size(), 8u + 5);
+  // An image that ends before the sector's end keeps its bytes.
+  Bytes shortImage = plain.Build();
+  shortImage.resize(0x8000);
+  size = shortImage.size();
+  ASSERT_EQ(Rework(shortImage, size, 0), status::kOk);
+  EXPECT_EQ(size, 0x8000u);
+  EXPECT_EQ(shortImage[0x7830 + 0x10], 0x00);
+
+  // 5306 carries nothing: same length.
+  Open("5306", {});
+  image = test::HeaderImage(0x1A, kId).Build();
+  size = image.size();
+  ASSERT_EQ(Rework(image, size, 0), status::kOk);
+  EXPECT_EQ(size, test::HeaderImage(0x1A, kId).Build().size());
+}
+
+TEST_F(KeepAndReworkTest, KeepCopiesMeasuredShading) {
+  // A 5304 with three tables at 0xC000.. (pointers at H + 94) and the measured marker.
+  ImageBuilder flash(0x10000, 0xFF);
+  flash.Put(0, {0x89, 0x17}).Be16(4, 0x40);
+  for (int t = 0; t < 3; ++t) {
+    flash.Be16(0x40 + 94 + 2 * size_t(t), uint16_t(0xC000 + 0x400 * t));
+    for (size_t i = 0; i < 768; ++i) flash.Byte(0xC000 + 0x400 * size_t(t) + i, uint8_t(0xA0 + t));
+  }
+  flash.Byte(0xFFD0, '0').Byte(0xFFE0, 'd').Byte(0xFFF0, 'x');
+  ImageBuilder kept(0xA000, 0x00);
+  kept.Put(0, {0x89, 0x17}).Be16(4, 0x80);
+  for (int t = 0; t < 3; ++t) kept.Be16(0x80 + 94 + 2 * size_t(t), uint16_t(0x2000 + 0x400 * t));
+
+  Open("5304", {{0, flash.Build()}});
+  Bytes image = kept.Build();
+  size_t size = image.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&image, &size, flashType_), status::kOk);
+  ASSERT_EQ(size, 0x10000u);
+  EXPECT_EQ(image[0x2000], 0xA0);
+  EXPECT_EQ(image[0x2800 + 767], 0xA2);
+  EXPECT_EQ(image[0xC000], 0xA0);  // the camera's own flash behind the 40 KB image
+  EXPECT_EQ(image[0xFFD0], '0');
+
+  // Without the marker the image stays as it was.
+  flash.Byte(0xFFE0, 'e');
+  Open("5304", {{0, flash.Build()}});
+  image = kept.Build();
+  size = image.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&image, &size, flashType_), status::kOk);
+  EXPECT_EQ(image, kept.Build());
+
+  Open("5302", {});
+  EXPECT_EQ(cam_.KeepDeviceShadingTable(&image, &size, flashType_), status::kNotImplemented);
+}
+
+TEST_F(KeepAndReworkTest, KeepCopiesTheShadingBlockWhereTheImageHoldsIt) {
+  ImageBuilder sector(0x1000, 0x5A);
+  sector.Text(0xC00, "0dx");
+  Open("5307", {{0x3000, sector.Build()}});
+  ImageBuilder image(0x5000, 0x00);
+  image.Text(0x3C00, "xd0");
+  Bytes bytes = image.Build();
+  size_t size = bytes.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&bytes, &size, flashType_), status::kOk);
+  EXPECT_EQ(bytes[0x3000], 0x5A);
+  EXPECT_EQ(bytes[0x3C00], '0');
+  // An image that ends inside the marker keeps its bytes.
+  Bytes shortImage = image.Build();
+  shortImage.resize(0x3C02);
+  const Bytes before = shortImage;
+  size = shortImage.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&shortImage, &size, flashType_), status::kOk);
+  EXPECT_EQ(shortImage, before);
+}
+
+}  // namespace
+}  // namespace zarvex
