@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "camera/device/camera_facade.h"
-#include "camera/device/code_slot.h"
+#include "camera/device/device_custom_data.h"
 #include "camera/flash/code_bank.h"
 #include "zarvex/camera.h"
 

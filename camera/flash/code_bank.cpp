@@ -17,15 +17,13 @@ Status GetDeviceCodeOffset_FamD(core& engine, uint32_t* offset) {
 }
 
 Status GetDeviceCustomSector_FamD(core& engine, uint32_t* address) {
+  *address = 0;
   uint32_t offset = 0;
   if (Status s = GetDeviceCodeOffset_FamD(engine, &offset)) return s;
   if (FamilyForChip(engine.pExt()->ChipCode) == Family::D) offset += code_bank::kCustomSectorInBank;
   uint8_t marker[4] = {};
   if (Status s = engine.ReadFlashBlock(offset, 4, marker)) return s;
-  if (!IsCustomSectorMarker(marker)) {
-    *address = 0;
-    return status::kNotImplemented;
-  }
+  if (!IsCustomSectorMarker(marker)) return status::kNotImplemented;
   *address = offset;
   return status::kOk;
 }
