@@ -26,6 +26,9 @@ void RegisterFlashCommand(CLI::App& app, Context& context);
 void RegisterImageCommand(CLI::App& app, Context& context);
 void RegisterCameraCommands(CLI::App& app, Context& context);
 void RegisterRegisterCommands(CLI::App& app, Context& context);
+void RegisterDumpCommands(CLI::App& app, Context& context);
+void RegisterEraseCommand(CLI::App& app, Context& context);
+void RegisterProtectCommand(CLI::App& app, Context& context);
 void RegisterStringsCommand(CLI::App& app, Context& context);
 void RegisterResetCommand(CLI::App& app, Context& context);
 

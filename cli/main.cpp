@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   RegisterFlashCommand(app, context);
   RegisterImageCommand(app, context);
   RegisterCameraCommands(app, context);
+  RegisterDumpCommands(app, context);
+  RegisterEraseCommand(app, context);
+  RegisterProtectCommand(app, context);
   RegisterStringsCommand(app, context);
   try {
     app.parse(argc, argv);

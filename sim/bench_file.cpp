@@ -306,7 +306,7 @@ void ParseBootOptions(const json& j, const std::string& path, BootOptions* b) {
 CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
   Object(j, path, {"id", "chip", "vid", "pid", "bcdDevice", "interface", "manufacturer", "product", "serial", "xuGuid",
                    "topology", "controls", "registers", "flash", "notReadyAnswers", "faults", "customProperty",
-                   "setupClass", "identity", "boot"});
+                   "setupClass", "identity", "boot", "firmwareTags"});
   CameraConfig cam;
   if (!j.contains("id")) throw FieldError(Join(path, "id"), "missing");
   cam.id = Text(j["id"], Join(path, "id"));
@@ -385,6 +385,16 @@ CameraConfig ParseCamera(const json& j, const std::string& path, Context& ctx) {
   }
   if (j.contains("faults")) ParseFaults(j["faults"], Join(path, "faults"), &cam);
   if (j.contains("customProperty")) cam.customProperty = Flag(j["customProperty"], Join(path, "customProperty"));
+  if (j.contains("firmwareTags")) {
+    const std::string tp = Join(path, "firmwareTags");
+    if (!j["firmwareTags"].is_array()) throw FieldError(tp, "expected a list of \"FWPO\" and \"DELL\"");
+    for (const json& tag : j["firmwareTags"]) {
+      const std::string t = Text(tag, tp);
+      if (t == "FWPO") cam.firmwareWriteProtectTag = true;
+      else if (t == "DELL") cam.firmwareCustomerTag = true;
+      else throw FieldError(tp, "expected \"FWPO\" or \"DELL\"");
+    }
+  }
   if (j.contains("setupClass")) {
     const std::string c = Text(j["setupClass"], Join(path, "setupClass"));
     if (c != "imaging" && c != "camera") throw FieldError(Join(path, "setupClass"), "expected \"imaging\" or \"camera\"");

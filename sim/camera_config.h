@@ -66,6 +66,8 @@ struct CameraConfig {
   uint8_t flashStatus2 = 0;
   bool writeProtectHigh = true;  // level of the WP# pin when nobody drives it
   bool writeProtectStrapped = false;  // hard-wired low: driving it high does nothing
+  bool firmwareWriteProtectTag = false;  // the firmware writes "FWPO" at boot
+  bool firmwareCustomerTag = false;      // the firmware writes "DELL" at boot
   std::vector<NodeConfig> topology;
   std::vector<FaultRule> faults;
   std::vector<BitFlip> bitFlips;

@@ -1,5 +1,7 @@
 #include "sim/sim_camera.h"
 
+#include "sim/write_protect.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -60,6 +62,8 @@ SimCamera::SimCamera(CameraConfig config, DeviceTime* time)
 void SimCamera::PowerUp() {
   std::fill(registers_.begin(), registers_.end(), 0);
   for (const auto& [reg, value] : config_.chip.registers) registers_[reg] = value;
+  // Hook for the boot model: only firmware sets these, a boot ROM leaves them 0.
+  WriteFirmwareTags(config_, registers_);
   std::fill(sensor_.begin(), sensor_.end(), 0);
   registerAddress_ = sensorAddress_ = 0;
   flashAddress_ = codeAddress_ = memoryAddress_ = 0;
@@ -263,12 +267,7 @@ hr::Status SimCamera::ServeVendorUnit(uint32_t selector, Direction direction, ui
 uint8_t SimCamera::ReadRegister(uint16_t address) {
   if (RegisterSpiEngine::Owns(address)) return engine_.Read(address);
   if (SpiMaster::Owns(address)) return master_.Read(address);
-  if (address == 0x2045) {
-    const int bit = config_.chip.writeProtectPinBit;
-    uint8_t value = registers_[address];
-    if (bit >= 0) value = static_cast<uint8_t>((value & ~(1u << bit)) | (flash_->WriteProtectPin() ? 1u << bit : 0));
-    return value;
-  }
+  if (address == kPinLevels) return PinLevels(config_, registers_[address], flash_->WriteProtectPin());
   return registers_[address];
 }
 
@@ -284,17 +283,11 @@ void SimCamera::WriteRegister(uint16_t address, uint8_t value) {
   const ModeChange change = mode_.OnWrite(address, value, registers_);
   if (!change.keepRegister) registers_[address] = value;
   ApplyModeChange(change);
-  if (address == 0x2041 || address == 0x2043) UpdateWriteProtectPin();
+  if (address == kPinOutputEnable || address == kPinOutputLevel) UpdateWriteProtectPin();
   if (download_.Kind() == DownloadKind::CommandList && address == 0x0C) download_.SetPointerHigh(value);
   if (download_.Kind() == DownloadKind::CommandList && address == 0x0D) download_.SetPointerLow(value);
 }
 
-void SimCamera::UpdateWriteProtectPin() {
-  const int bit = config_.chip.writeProtectPinBit;
-  bool high = config_.writeProtectHigh;
-  if (bit >= 0 && (registers_[0x2041] & registers_[0x2043] & (1u << bit))) high = true;  // driven high
-  if (config_.writeProtectStrapped) high = false;
-  flash_->SetWriteProtectPin(high);
-}
+void SimCamera::UpdateWriteProtectPin() { flash_->SetWriteProtectPin(WriteProtectPinHigh(config_, registers_)); }
 
 }  // namespace zarvex::sim

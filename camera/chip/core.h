@@ -72,15 +72,16 @@ class core {
   // the transfer-block length query that follows.
   Status UploadFlashCommand(uint8_t flashType);
   // Writes image bytes [start, end) to the same flash addresses: erase, then one request per
-  // transfer block. Positions beyond the image are sent as 0xFF.
+  // transfer block. Positions beyond the image are sent as 0xFF. The image's first byte is
+  // flash address `origin` (0 for a whole image, the range start for a part of one).
   Status BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, uint32_t start, uint32_t end,
-                         uint8_t* stage, uint8_t* percent, FlashProgressCallback progress);
-  // Reads flash [start, end) into out at the same offsets; out must reach end.
+                         uint8_t* stage, uint8_t* percent, FlashProgressCallback progress, uint32_t origin = 0);
+  // Reads flash [start, end) into out at the same offsets from `origin`; out must reach end.
   Status BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t start, uint32_t end,
-                       FlashProgressCallback progress);
+                       FlashProgressCallback progress, uint32_t origin = 0);
   // The 32-byte-page layout of the oldest chips, one sector at a time.
   Status BasicDownloadMX32(std::span<const uint8_t> image, uint32_t start, uint32_t end, uint8_t* stage,
-                           uint8_t* percent);
+                           uint8_t* percent, uint32_t origin = 0);
   Status WriteMX32Sector(const uint8_t* data4096, uint32_t address);
 
   // Restarts the chip; it leaves the bus and comes back.
@@ -127,6 +128,19 @@ class core {
   // Reads the signature and header pointer of the image in flash; *valid is false without it.
   Status ReadHeaderPointer(bool* valid, uint32_t* pointer);
   Status ReadFlashWord(uint32_t address, uint32_t* value);
+  // The loops both range downloads share: erase [start, end) by sectors ("SE: 0x%X" logged
+  // when asked), then one set of control 15 per transfer block, the address sent once for
+  // 4096-byte blocks (the device advances it) and before every block otherwise.
+  // The image's (and out's) first byte is flash address `origin`.
+  Status EraseAndWriteRange(std::span<const uint8_t> image, uint32_t origin, uint32_t start, uint32_t end,
+                            uint32_t blockSize, uint8_t* stage, uint8_t* percent, FlashProgressCallback progress,
+                            bool logErase);
+  // The loops both range dumps share: flash [start, end) into out at the same offsets.
+  Status ReadRange(std::span<uint8_t> out, uint32_t origin, uint32_t start, uint32_t end, uint32_t blockSize,
+                   FlashProgressCallback progress);
+  // The same through 64-byte reads of control 22, for cameras without a bulk data control.
+  Status ReadRangeByFlashBlocks(std::span<uint8_t> out, uint32_t origin, uint32_t start, uint32_t end,
+                                FlashProgressCallback progress);
 
  private:
   std::unique_ptr<DeviceContext> owned_;

@@ -11,31 +11,13 @@
 #include "zarvex/image.h"
 #include "camera/image/image_strings.h"
 #include "camera/device/camera_finder.h"
-#include "camera/device/camera_kdata.h"
+#include "camera/device/camera_facade.h"
 #include "camera/device/device_custom_data.h"
 #include "camera/device/preserved_data.h"
 #include "camera/image/image_edit.h"
 #include "camera/image/image_string_writer.h"
 
 namespace zarvex {
-namespace {
-
-// The handle checks every chip facade starts with (a null pExt fails without a log line),
-// then the operation on the core that serves the camera's chip.
-bool HandMissing(const camera::kData* hand) {
-  if (hand) return false;
-  LOG_ERR("hand is NULL\r\n");
-  return true;
-}
-
-template <class Operation>
-Status OnChipCore(camera::kData* hand, Operation operation) {
-  if (HandMissing(hand)) return status::kPointer;
-  if (!hand->pExt()) return status::kPointer;
-  return operation(hand->Core());
-}
-
-}  // namespace
 
 void camera::SetLogCallback(LogCallback callback) { trace::StoreCallback(callback); }
 

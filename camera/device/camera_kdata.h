@@ -2,6 +2,7 @@
 // family cores borrow), the cores and the transport objects it owns.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "camera/chip/chip_codes.h"
 #include "zarvex/camera.h"
@@ -30,6 +31,10 @@ class camera::kData : public CoreInterface {
 
   // The family core that serves this camera's chip.
   MyCoreExtBaseCustom& Core() { return CoreFor(pExt() ? pExt()->ChipCode : chip_code::kNotRecognised); }
+
+  // The code-bank chips' dump work buffer: replaced by each of their dumps, released when one
+  // fails.
+  std::vector<uint8_t> dumpBuffer;
 
  private:
   std::unique_ptr<ExtDevice> ext_;

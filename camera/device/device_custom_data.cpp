@@ -10,9 +10,6 @@
 namespace zarvex {
 namespace {
 
-constexpr uint16_t kCodeBankRegister = 0x20D9;  // bit 7: the code runs from the upper bank
-constexpr uint32_t kUpperBank = 0x8000;
-constexpr uint32_t kCustomFromCode = 0x2000;
 constexpr uint32_t kNoHeader = 0xFFFFFFFF;
 constexpr uint32_t kPrefixRead = 128;  // the prefix and its slots, in two flash blocks
 
@@ -28,13 +25,6 @@ Status Marked(core& engine, uint32_t candidate, uint32_t* address) {
 
 }  // namespace
 
-Status GetDeviceCodeOffset_FamD(core& engine, uint32_t* offset) {
-  uint8_t value = 0;
-  if (Status s = engine.ReadRegister(kCodeBankRegister, &value)) return s;
-  *offset = (value & 0x80) != 0 ? kUpperBank : 0;
-  return status::kOk;
-}
-
 Status GetDeviceCodeOffset_FamH(core& engine, uint32_t* offset) {
   *offset = 0;
   std::vector<uint8_t> prefix(kPrefixRead, 0);
@@ -43,14 +33,6 @@ Status GetDeviceCodeOffset_FamH(core& engine, uint32_t* offset) {
   }
   if (!famh::HasPrefixSignature(prefix)) return status::kOk;
   return GetFWCodeOffset_FamH(ImageView{prefix}, offset);
-}
-
-Status GetDeviceCustomSector_FamD(core& engine, uint32_t* address) {
-  *address = 0;
-  uint32_t code = 0;
-  if (Status s = GetDeviceCodeOffset_FamD(engine, &code)) return s;
-  // The family's chip keeps its custom sector 0x2000 after the code.
-  return Marked(engine, code + kCustomFromCode, address);
 }
 
 Status GetDeviceCustomSector_FamH(core& engine, uint32_t* address) {

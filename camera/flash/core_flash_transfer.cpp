@@ -36,7 +36,7 @@ Status Refuse(Status s) {
 }  // namespace
 
 Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, uint32_t start, uint32_t end,
-                             uint8_t* stage, uint8_t* percent, FlashProgressCallback progress) {
+                             uint8_t* stage, uint8_t* percent, FlashProgressCallback progress, uint32_t origin) {
   if (!CheckExt()) return status::kPointer;
   if (!image.data()) {
     LOG_ERR("Parameter is NULL\r\n");
@@ -47,17 +47,23 @@ Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, 
   // programs without it, and the split layout would otherwise report a write it never made.
   if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;
   if (IsPage32FlashType(flashType) && TraitsOfChip(pExt()->ChipCode).page32ThroughMx32)
-    return BasicDownloadMX32(image, start, end, nullptr, nullptr);
+    return BasicDownloadMX32(image, start, end, nullptr, nullptr, origin);
 
   uint32_t blockSize = 0;
   if (Status s = QueryLength(xu::XU_SF_DATA, &blockSize)) return s;
   blockSize = 0;
   if (Status s = QueryLength(xu::XU_SF_DATA, &blockSize)) return s;
+  return EraseAndWriteRange(image, origin, start, end, blockSize, stage, percent, progress, true);
+}
+
+Status core::EraseAndWriteRange(std::span<const uint8_t> image, uint32_t origin, uint32_t start, uint32_t end,
+                                uint32_t blockSize, uint8_t* stage, uint8_t* percent, FlashProgressCallback progress,
+                                bool logErase) {
   // A device without a transfer block would never advance through the range.
   if (blockSize == 0) return Refuse(status::kFail);
-
+  if (start < origin) return Refuse(status::kInvalidArg);
   for (uint64_t address = start; address < end; address += kSectorSize) {
-    LOG_DBG("SE: 0x%X\n", static_cast<unsigned>(address));
+    if (logErase) LOG_DBG("SE: 0x%X\n", static_cast<unsigned>(address));
     if (progress) progress(static_cast<uint32_t>(address));
     if (Status s = SetAddress(xu::XU_SF_SECTOR_ERASE, static_cast<uint32_t>(address))) return s;
   }
@@ -74,19 +80,19 @@ Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, 
     if (progress) progress(static_cast<uint32_t>(address));
     if (!autoAdvance)
       if (Status s = SetAddress(xu::XU_SF_ADDRESS, static_cast<uint32_t>(address))) return s;
-    if (Status s = SetBytes(xu::XU_SF_DATA, blockSize, ImageBlock(image, address, blockSize, scratch))) return s;
+    if (Status s = SetBytes(xu::XU_SF_DATA, blockSize, ImageBlock(image, address - origin, blockSize, scratch))) return s;
   }
   return status::kOk;
 }
 
 Status core::BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t start, uint32_t end,
-                           FlashProgressCallback progress) {
+                           FlashProgressCallback progress, uint32_t origin) {
   if (!CheckExt()) return status::kPointer;
   if (!out.data()) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  if (end > start && end > out.size()) return Refuse(status::kInvalidArg);
+  if (end > start && (start < origin || end - origin > out.size())) return Refuse(status::kInvalidArg);
   // The upload ends with the length query of the bulk data control. A camera without that
   // control fails it here and again below, and is read through 64-byte blocks; only an upload
   // that failed while the camera does answer the query has lost part of the instruction set.
@@ -94,15 +100,22 @@ Status core::BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t s
   uint32_t blockSize = 0;
   const Status query = QueryLength(xu::XU_SF_DATA, &blockSize);
   if (uploaded != status::kOk && query == status::kOk) return uploaded;
-  if (query != status::kOk || blockSize == 0) {
-    // No bulk data control: 64-byte blocks through control 22.
-    for (uint64_t address = start; address < end; address += kFlashBlockSize) {
-      const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kFlashBlockSize, end - address));
-      if (Status s = ReadFlashBlock(static_cast<uint32_t>(address), count, out.data() + address)) return s;
-    }
-    return status::kOk;
-  }
+  if (query != status::kOk || blockSize == 0) return ReadRangeByFlashBlocks(out, origin, start, end, nullptr);
+  return ReadRange(out, origin, start, end, blockSize, progress);
+}
 
+Status core::ReadRangeByFlashBlocks(std::span<uint8_t> out, uint32_t origin, uint32_t start, uint32_t end,
+                                    FlashProgressCallback progress) {
+  for (uint64_t address = start; address < end; address += kFlashBlockSize) {
+    if (progress) progress(static_cast<uint32_t>(address));
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kFlashBlockSize, end - address));
+    if (Status s = ReadFlashBlock(static_cast<uint32_t>(address), count, out.data() + (address - origin))) return s;
+  }
+  return status::kOk;
+}
+
+Status core::ReadRange(std::span<uint8_t> out, uint32_t origin, uint32_t start, uint32_t end, uint32_t blockSize,
+                       FlashProgressCallback progress) {
   const bool autoAdvance = blockSize == kBulkBlock4K;
   if (autoAdvance)
     if (Status s = SetAddress(xu::XU_SF_ADDRESS, start)) return s;
@@ -113,24 +126,25 @@ Status core::BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t s
       if (Status s = SetAddress(xu::XU_SF_ADDRESS, static_cast<uint32_t>(address))) return s;
     // A last block that reaches past `end` is read aside and only the range is copied.
     if (address + blockSize <= end) {
-      if (Status s = GetBytes(xu::XU_SF_DATA, blockSize, out.data() + address)) return s;
+      if (Status s = GetBytes(xu::XU_SF_DATA, blockSize, out.data() + (address - origin))) return s;
     } else {
       scratch.resize(blockSize);
       if (Status s = GetBytes(xu::XU_SF_DATA, blockSize, scratch.data())) return s;
-      std::memcpy(out.data() + address, scratch.data(), end - address);
+      std::memcpy(out.data() + (address - origin), scratch.data(), end - address);
     }
   }
   return status::kOk;
 }
 
 Status core::BasicDownloadMX32(std::span<const uint8_t> image, uint32_t start, uint32_t end, uint8_t* stage,
-                               uint8_t* percent) {
+                               uint8_t* percent, uint32_t origin) {
   LOG_IN("core::BasicDownloadMX32");
   if (!CheckExt()) return status::kPointer;
   if (!image.data()) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
+  if (start < origin) return Refuse(status::kInvalidArg);
   std::vector<uint8_t> scratch;
   const uint64_t span = end - static_cast<uint64_t>(start);
   uint64_t sector = 0;
@@ -138,7 +152,7 @@ Status core::BasicDownloadMX32(std::span<const uint8_t> image, uint32_t start, u
     LOG_INF("core::BasicDownloadMX32 download data 0x%X", static_cast<unsigned>(offset));
     if (stage) *stage = kStageWriting;
     if (percent) *percent = static_cast<uint8_t>(5 + sector * (90 * kSectorSize) / span);
-    const Status s = WriteMX32Sector(ImageBlock(image, offset, kSectorSize, scratch), static_cast<uint32_t>(offset));
+    const Status s = WriteMX32Sector(ImageBlock(image, offset - origin, kSectorSize, scratch), static_cast<uint32_t>(offset));
     if (s != status::kOk) {
       LOG_ERR("core::BasicDownloadMX32 download data 0x%X fail.", static_cast<unsigned>(offset));
       return s;

@@ -1,6 +1,10 @@
 // What tells the nine family engines apart beyond the chip rows: the names they log, the
-// method each one reads the flash identification with, and how each restarts its chip.
+// method each one reads the flash identification with, how each restarts its chip, and how
+// each unlocks, dumps, tests its write-protect pin, clears the code signature and finds its
+// sub-version.
 #pragma once
+#include <cstdint>
+
 #include "camera/chip/chip_traits.h"
 #include "camera/flash/flash_identification.h"
 
@@ -24,8 +28,31 @@ enum class RomReset {
   kByFirstSectorType,      // 0x78 or 0x5A to 0x20D8 by the FW type of the first sector
 };
 
+// How a family clears the flash's status register before writing.
+enum class FlashUnlock {
+  kNone,            // the family's firmware keeps the part unprotected: nothing to do
+  kRegisterEngine,  // the register-driven SPI engine, result ignored
+  kSpiMaster,       // the SPI master's write-enable and status-write sequence
+};
+
+// Where the sub-version word of the running firmware is read.
+enum class SubVersionSource {
+  kHeader,        // the word just before the image header's table
+  kNone,          // not kept in flash: 0x80004001
+  kMemoryWindow,  // the memory window over the code (reversed bytes), flash as fallback
+  kCodeOffset,    // the custom sector of the current code slot
+};
+
+// Where the code signature that a range erase destroys first lies.
+enum class SignaturePlace {
+  kFlashStart,  // the image's first two bytes
+  kCodeBank,    // the running code bank (0 or 0x8000) + 0x100
+  kCodeHeader,  // 0x100
+};
+
 struct FamilyTraits {
   Family family;
+  const char* name;          // "CoreFamF", the prefix of the names it logs
   const char* getFlashType;  // "CoreFamF::Get_FlashType", logged on entry and exit
   FlashIdMethod flashIdMethod;
   const char* resetToRom;    // "CoreFamF::ResetToROMBeforeDL", logged by the unsupported ones
@@ -33,6 +60,19 @@ struct FamilyTraits {
   RomReset romReset;
   // After its reset to ROM the camera decides from 0x20DC/0x20DD whether it is re-found.
   bool reEnumerationDecision;
+  FlashUnlock unlock;
+  int writeProtectPinBit;         // bit of register 0x2045, -1 when the pin is never tested
+  bool customerPinTag;            // "DELL" at 0x0708 makes the host drive the pin itself
+  SubVersionSource subVersion;
+  uint8_t subVersionBack;         // bytes before the header's table (kHeader)
+  SignaturePlace signature;
+  bool signatureNeedsIsp;         // the signature write needs flash access switched on first
+  bool dumpUpdatesCommands;       // the dump uploads the part's instruction set first
+  bool dumpLogsAccessFail;        // a failed 64-byte read is logged as "Access flash fail"
+  bool dumpThroughCodeMemory;     // the whole-flash dump reads through controls 22/23
+  bool downloadLogsErase;         // the range download logs "SE: 0x%X" per sector
+  bool eraseCountsFromCode;       // a single-sector erase counts from the running code bank
+  bool erasePreparesFlash;        // a single-sector erase first uploads the set and enables ISP
 };
 
 const FamilyTraits& TraitsOf(Family family);

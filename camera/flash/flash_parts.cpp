@@ -124,4 +124,11 @@ int CHKInputFlashType(int type) {
   return 0;
 }
 
+int StatusRegisterBytes(uint8_t type) {
+  static constexpr uint8_t kTwoByteStatus[] = {2, 28, 29, 30, 31, 24, 42, 43, 55, 56, 59};
+  for (uint8_t t : kTwoByteStatus)
+    if (t == type) return 2;
+  return 1;
+}
+
 }  // namespace zarvex

@@ -59,6 +59,10 @@ const FlashPart* FindFlashPart(int type);
 // The first type whose answer to `command` is `answer`; 0 when none (other commands never match).
 uint8_t LookUpFlashType(const FlashIdAnswer& answer, uint8_t command);
 
+// The width of the part's status register: 2 bytes on the parts with a second status byte
+// (types 2, 28, 29, 30, 31, 24, 42, 43, 55, 56, 59), else 1.
+int StatusRegisterBytes(uint8_t type);
+
 // 1 when the type is a flash type number (0..75); otherwise logs "CHKInputFlashType error." and answers 0.
 int CHKInputFlashType(int type);
 

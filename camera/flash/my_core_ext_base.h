@@ -1,12 +1,20 @@
 // The shared implementation of the flash engines. Every family core and the camera state
 // record are MyCoreExtBase objects; a family supplies only its traits.
 #pragma once
+#include <cstdint>
+#include <span>
+
 #include "camera/flash/family_traits.h"
 #include "camera/chip/core.h"
 #include "camera/flash/flash_identification.h"
 #include "camera/link/xu_controls.h"
 
+#include "zarvex/write_protect.h"
+
 namespace zarvex {
+
+// Called with a percentage-like value as a range erase goes.
+using EraseProgressCallback = void (*)(int value);
 
 class MyCoreExtBase : public core {
  public:
@@ -17,6 +25,9 @@ class MyCoreExtBase : public core {
   MyCoreExtBase& operator=(const MyCoreExtBase&) = delete;
 
   const FamilyTraits& Traits() const { return *traits_; }
+  // The traits of the family that serves the camera's chip: what depends on the chip rather
+  // than on the engine a caller happens to hold.
+  const FamilyTraits& ChipFamilyTraits() const;
 
   // The fitted flash part by the family's read method; 1 when no type was found.
   Status Get_FlashType(uint8_t* type) {
@@ -33,8 +44,25 @@ class MyCoreExtBase : public core {
   // and the operation answers status::kBadFlashType.
   static constexpr uint8_t kLastFlashType = 75;
   static bool CheckFlashType(uint8_t flashType);
+  // The camera's transfer block: the length of control 15, asked anew by every procedure.
+  Status TransferBlock(uint32_t* length);
+  // One transfer block at a flash address through controls 14 and 15; out is untouched on
+  // failure.
+  Status Read_Block(uint32_t address, uint32_t length, uint8_t* out);
+  Status Write_Block(uint32_t address, uint32_t length, const uint8_t* data);
   // Erases one 4 KB sector through control 13; no retries (those are the callers').
   Status SectorErase(uint32_t sector);
+  // Erases sectors [first, end) from the top down after switching flash access on and
+  // destroying the code signature, so a cut leaves a camera that boots its ROM.
+  Status SectorEraseRange(uint32_t first, uint32_t end, EraseProgressCallback progress);
+  // Programs two zero bytes over the code signature.
+  Status ClearCodeSignature();
+  // Erases a sector and writes the 4096 bytes at data into it.
+  Status Write_Sector(const uint8_t* data, uint32_t sector, uint8_t flashType);
+  // Erases one sector as the camera-level erase does: on the code-bank chips the number counts
+  // from the running bank; the chips that need it get the part's instruction set and flash
+  // access first. No retries, no sleeps.
+  Status Erase_Sector(uint32_t sector, uint8_t flashType);
   // Reads the 4096 bytes of a sector (low 24 bits of its number) into out; out is untouched
   // on failure.
   Status Upload_Sector(uint8_t* out, uint32_t sector, uint8_t flashType);
@@ -47,10 +75,48 @@ class MyCoreExtBase : public core {
   Status ResetToROMBeforeDL();
   static constexpr uint16_t kRomLatchRegister = 0x2C0A;  // the next restart boots the ROM
 
+  // Clears the flash's status register (its block-protect bits): the base version checks the
+  // flash type and always uses the register SPI engine; Flash_Unlock is the family's own.
+  Status Flash_Unlock_Base(uint8_t flashType);
+  Status Flash_Unlock(uint8_t flashType);
+  // Waits until the SPI master is idle (bit 7 of 0x2C25 clear); 0x8000FFFF after about 3 s.
+  Status sfSpiBusyWait();
+  // 1 when the firmware declares a write-protect pin and the pin holds the flash protected,
+  // 0 otherwise; register read failures count as "no tag".
+  Status CheckWriteProtected();
+  // Drives the family's write-protect pin high through 0x2041/0x2043 and gives it 50 ms to
+  // settle; 0x80004001 without a pin.
+  Status DriveWriteProtectPinHigh();
+  // The tags, the pin and the status register (read where the family's SPI path allows).
+  Status GetWriteProtectState(WriteProtectState* state);
+
+  // The family range download: erase [from, to) by sectors, then write it by transfer blocks
+  // from data + from (0xFF beyond data). No flash-access switch, no read-back: callers verify.
+  Status BasicDownloadSF(std::span<const uint8_t> data, uint8_t flashType, uint32_t from, uint32_t to,
+                         uint8_t* stage, uint8_t* percent, FlashProgressCallback callback);
+  // The family range dump: flash [from, to) into out + from; 64-byte reads when the camera has
+  // no bulk data control.
+  Status BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t from, uint32_t to,
+                       FlashProgressCallback callback);
+  // The whole flash from address 0 into out: at least 64 KiB except where the family reads
+  // code memory, which reads exactly `size`. out must hold that many bytes.
+  Status Upload_FW(uint8_t* out, uint8_t flashType, uint32_t size, FlashProgressCallback callback);
+
+  // The firmware sub-version word kept in flash (out[0] * 256 + out[1]); 1 when the flash
+  // holds no image header, 0x80004001 where the family keeps none. `codeSlot` is the running
+  // slot's address on the code-slot chips, which keep it there (the prefix that selects the
+  // slot is read by the device layer, GetDeviceCodeOffset_FamH).
+  Status GetSubVersion(uint8_t* out4, uint32_t codeSlot = 0);
+
   // The held identification answer and the extension list of this engine.
   FlashIdState flashId;
 
  private:
+  Status UnlockThroughRegisterEngine(uint8_t flashType);
+  Status UnlockThroughSpiMaster(uint8_t flashType);
+  Status MakeSureIspEnabled(uint32_t settleMs);
+  Status UploadThroughCodeMemory(uint8_t* out, uint32_t size, FlashProgressCallback callback);
+
   const FamilyTraits* traits_;
 };
 

@@ -1,13 +1,34 @@
-// The sector engine's primitives shared by every family core: the flash-type check, the erase
-// of one 4 KB sector and the read of one sector.
+// The sector engine every family core shares: transfer blocks at an address, sector erases
+// (one, or a range from the top down behind a destroyed code signature), and the erase-then-
+// write and the read of one whole sector.
 #include <cstring>
 #include <vector>
 
 #include "camera/base/trace_log.h"
+#include "camera/chip/chip_codes.h"
+#include "camera/flash/code_bank.h"
 #include "camera/flash/my_core_ext_base.h"
 #include "camera/link/xu_controls.h"
+#include "platform/os/clock.h"
 
 namespace zarvex {
+namespace {
+
+constexpr uint32_t kSignatureInCode = 0x100;
+constexpr uint32_t kIspSettleMs = 300;
+constexpr uint32_t kEraseSettleMs = 50;
+
+bool MissingParameter(const void* p) {
+  if (p) return false;
+  LOG_ERR("Parameter is NULL\r\n");
+  return true;
+}
+
+}  // namespace
+
+const FamilyTraits& MyCoreExtBase::ChipFamilyTraits() const {
+  return TraitsOf(FamilyForChip(pExt() ? pExt()->ChipCode : chip_code::kNotRecognised));
+}
 
 bool MyCoreExtBase::CheckFlashType(uint8_t flashType) {
   if (flashType <= kLastFlashType) return true;
@@ -15,25 +36,139 @@ bool MyCoreExtBase::CheckFlashType(uint8_t flashType) {
   return false;
 }
 
+Status MyCoreExtBase::TransferBlock(uint32_t* length) {
+  if (!CheckExt()) return status::kPointer;
+  return QueryLength(xu::XU_SF_DATA, length);
+}
+
+Status MyCoreExtBase::Read_Block(uint32_t address, uint32_t length, uint8_t* out) {
+  LOG_IN("MyCoreExtBase::Read_Block");
+  if (!CheckExt()) return status::kPointer;
+  if (MissingParameter(out)) return status::kInvalidArg;
+  if (Status s = SetAddress(xu::XU_SF_ADDRESS, address)) return s;
+  std::vector<uint8_t> block(length);
+  if (Status s = GetBytes(xu::XU_SF_DATA, length, block.data())) return s;
+  std::memcpy(out, block.data(), length);
+  LOG_OUT("MyCoreExtBase::Read_Block");
+  return status::kOk;
+}
+
+Status MyCoreExtBase::Write_Block(uint32_t address, uint32_t length, const uint8_t* data) {
+  LOG_IN("MyCoreExtBase::Write_Block");
+  if (!CheckExt()) return status::kPointer;
+  if (MissingParameter(data)) return status::kInvalidArg;
+  if (Status s = SetAddress(xu::XU_SF_ADDRESS, address)) return s;
+  if (Status s = SetBytes(xu::XU_SF_DATA, length, data)) return s;
+  LOG_OUT("MyCoreExtBase::Write_Block");
+  return status::kOk;
+}
+
 Status MyCoreExtBase::SectorErase(uint32_t sector) {
   if (!CheckExt()) return status::kPointer;
   return SetAddress(xu::XU_SF_SECTOR_ERASE, sector * kSectorSize);
 }
 
+Status MyCoreExtBase::MakeSureIspEnabled(uint32_t settleMs) {
+  LOG_INF("Check ISP Enable");
+  uint8_t enabled = 0;
+  if (Status s = GetBytes(xu::XU_ISP_ENABLE, 1, &enabled)) return s;
+  if (enabled == 1) {
+    LOG_INF("already enabled.");
+    return status::kOk;
+  }
+  LOG_INF("ISP Enable");
+  if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;
+  if (settleMs) platform::Sleep(settleMs);
+  return status::kOk;
+}
+
+Status MyCoreExtBase::SectorEraseRange(uint32_t first, uint32_t end, EraseProgressCallback progress) {
+  LOG_IN("MyCoreExtBase::SectorEraseRange");
+  if (!CheckExt()) return status::kPointer;
+  if (Status s = MakeSureIspEnabled(0)) return s;
+  Status s = ClearCodeSignature();
+  if (s != status::kOk) return s;
+  // The first sector goes last, so a cut leaves the header (already without its signature)
+  // for as long as possible.
+  int attempted = 0;
+  for (int64_t i = static_cast<int64_t>(end) - 1; i >= static_cast<int64_t>(first); --i, ++attempted) {
+    LOG_INF("Erasing:%d/%d", static_cast<int>(end - i), static_cast<int>(end));
+    s = SectorErase(static_cast<uint32_t>(i));
+    if (progress) progress((5 + attempted) / (static_cast<int>(end) / 5 + 1));
+    if (s != status::kOk) {
+      LOG_STATUS(s);
+      return s;
+    }
+    platform::Sleep(kEraseSettleMs);
+  }
+  LOG_OUT("MyCoreExtBase::SectorEraseRange");
+  return s;
+}
+
+Status MyCoreExtBase::ClearCodeSignature() {
+  LOG_IN("MyCoreExtBase::ClearCodeSignature");
+  if (!CheckExt()) return status::kPointer;
+  const FamilyTraits& chip = ChipFamilyTraits();
+  uint32_t address = 0;
+  switch (chip.signature) {
+    case SignaturePlace::kFlashStart: break;
+    case SignaturePlace::kCodeHeader: address = kSignatureInCode; break;
+    case SignaturePlace::kCodeBank:
+      if (Status s = GetDeviceCodeOffset_FamD(*this, &address)) return s;
+      address |= kSignatureInCode;
+      break;
+  }
+  if (chip.signatureNeedsIsp)
+    if (Status s = MakeSureIspEnabled(kIspSettleMs)) return s;
+  // Programming only clears bits: two zero bytes destroy whatever signature is there.
+  const uint8_t zeros[2] = {0, 0};
+  return WriteFlashBlock(address, sizeof zeros, zeros);
+}
+
+Status MyCoreExtBase::Write_Sector(const uint8_t* data, uint32_t sector, uint8_t flashType) {
+  LOG_IN("MyCoreExtBase::Write_Sector");
+  if (!CheckExt()) return status::kPointer;
+  if (MissingParameter(data)) return status::kInvalidArg;
+  // The code-bank chips write the sector from their boot ROM, which needs the chip reset to
+  // ROM; that reset is not part of this engine yet.
+  if (ChipFamilyTraits().eraseCountsFromCode) {
+    LOG_STATUS(status::kNotImplemented);
+    return status::kNotImplemented;
+  }
+  if (!CheckFlashType(flashType)) return status::kBadFlashType;
+  if (Status s = UpdateFlashCommand(flashType)) {
+    LOG_STATUS(s);
+    return s;
+  }
+  const uint32_t start = sector * kSectorSize;
+  return core::BasicDownloadSF({data, kSectorSize}, flashType, start, start + kSectorSize, nullptr, nullptr, nullptr,
+                               start);
+}
+
+Status MyCoreExtBase::Erase_Sector(uint32_t sector, uint8_t flashType) {
+  if (!CheckExt()) return status::kPointer;
+  const FamilyTraits& chip = ChipFamilyTraits();
+  if (chip.eraseCountsFromCode) {
+    uint32_t bank = 0;
+    if (GetDeviceCodeOffset_FamD(*this, &bank) == status::kOk) sector += bank / kSectorSize;
+  }
+  if (chip.erasePreparesFlash) {
+    core::UploadFlashCommand(flashType);
+    SetByte(xu::XU_ISP_ENABLE, 1);
+  }
+  return SectorErase(sector);
+}
+
 Status MyCoreExtBase::Upload_Sector(uint8_t* out, uint32_t sector, uint8_t flashType) {
   LOG_DBG("In Upload_Sector()");
   if (!CheckExt()) return status::kPointer;
-  if (!out) {
-    LOG_ERR("Parameter is NULL\r\n");
-    return status::kInvalidArg;
-  }
+  if (MissingParameter(out)) return status::kInvalidArg;
   if (!CheckFlashType(flashType) || UpdateFlashCommand(flashType) != status::kOk) return status::kBadFlashType;
   const uint32_t start = (sector & 0xFFFFFF) * kSectorSize;
-  // The range reader copies whole transfer blocks at their flash offsets; only the sector is
-  // handed back, and only when the whole read succeeded.
-  std::vector<uint8_t> scratch(start + kSectorSize, 0xFF);
-  const Status s = BasicUploadSF(scratch, flashType, start, start + kSectorSize, nullptr);
-  if (s == status::kOk) std::memcpy(out, scratch.data() + start, kSectorSize);
+  // Read aside: only a whole sector is handed back.
+  std::vector<uint8_t> sectorBytes(kSectorSize, 0xFF);
+  const Status s = core::BasicUploadSF(sectorBytes, flashType, start, start + kSectorSize, nullptr, start);
+  if (s == status::kOk) std::memcpy(out, sectorBytes.data(), kSectorSize);
   return s;
 }
 

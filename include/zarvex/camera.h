@@ -11,10 +11,15 @@
 #include "zarvex/location.h"
 #include "zarvex/log.h"
 #include "zarvex/status.h"
+#include "zarvex/write_protect.h"
 
 namespace zarvex {
 
 struct ImageIdentity;
+
+// Called with the flash address of each block before it is read.
+using FlashAddressCallback = void (*)(uint32_t address);
+
 
 class camera {
  public:
@@ -54,6 +59,27 @@ class camera {
   Status Get_FlashType(uint8_t* type);
   Status Get_FlashSize(uint8_t type, uint32_t* size);
   Status Get_FlashTypeName(uint8_t type, char* name30);
+
+  // The flash's contents. A dump reads max(size, 65536) bytes (exactly `size` on the chips
+  // that dump through code memory) from address 0: `out` must hold that many.
+  Status Upload_FW(uint8_t* out, uint8_t flashType, uint32_t size, FlashAddressCallback callback);
+  // One 4096-byte sector; only the low 24 bits of its number count.
+  Status Upload_Sector(uint8_t* out, uint32_t sector, uint8_t flashType);
+  // Erases one sector; on a chip running code from its upper bank, sectors count from there.
+  Status Erase_Sector(uint32_t sector, uint8_t flashType);
+  // The sectors a whole-flash erase covers: size / 4096, less the code bank the sector
+  // numbers of Erase_Sector skip.
+  Status Get_EraseSectorCount(uint32_t flashSize, uint32_t* count);
+  // 1 when the flash is held write-protected by its pin, 0 when not.
+  Status CheckWriteProtected();
+  // Clears the flash's block protection where the chip family needs the host to.
+  Status SetSF_WProtect_OFF(uint8_t flashType);
+  // Drives the write-protect pin high (not protecting); 0x80004001 on chips without one.
+  Status SetWriteProtectPinHigh();
+  // The tags, the pin and (where the chip lets the host read it) the status register.
+  Status GetWriteProtectState(WriteProtectState* state);
+  // The firmware sub-version in the camera's flash (out4[0] * 256 + out4[1]).
+  Status GetSubVersion(uint8_t* out4);
 
   // Where the camera is plugged in, and its USB strings (64 bytes each, any may be null).
   Status Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass = nullptr);

@@ -79,6 +79,17 @@ TEST_F(CliJsonShape, CameraCommands) {
   ExpectDocumented("reset", "reset --json --index 11 --bench " + bench_);
 }
 
+TEST_F(CliJsonShape, FlashCommands) {
+  const std::string camera = " --json --location Port_#0004.Hub_#0001 --bench " + bench_;  // the 5302
+  ExpectDocumented("dump", "dump " + dir_.File("dump.bin") + camera);
+  std::string image = dir_.Read("dump.bin");
+  image[7] = static_cast<char>(~image[7]);
+  ExpectDocumented("verify", "verify " + dir_.Write("differ.bin", image) + camera, 1);
+  // The 5307 has a write-protect pin and a readable status register: no field is left null.
+  ExpectDocumented("protect", "protect --json --location Port_#0002.Hub_#0003 --bench " + bench_);
+  ExpectDocumented("erase", "erase --json --location Port_#0001.Hub_#0003 --bench " + bench_);  // the 5306
+}
+
 TEST_F(CliJsonShape, FileCommands) {
   const auto bytes = test::FamHPrefixedImage(test::SampleIdentity()).bytes();
   const std::string image = dir_.Write("fw.bin", std::string(bytes.begin(), bytes.end()));

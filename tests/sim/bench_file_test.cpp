@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": "W25X10CL"}, "colour": 1})"),
                  "camera.colour: unknown field"},
         BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303"})"), "camera.flash: missing"},
+        BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5304", "flash": {"part": "W25X10CL"}, "firmwareTags": ["FWP0"]})"),
+                 "camera.firmwareTags: expected \"FWPO\" or \"DELL\""},
         BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "flash": {"part": "custom", "jedec": "C8 40"}})"),
                  "camera.flash.jedec: expected three hexadecimal bytes"},
         BadBench{CAMERA_AT_PORT_1(R"({"id": "a", "chip": "5303", "vid": "0x1G", "flash": {"part": "W25X10CL"}})"),
