@@ -5,6 +5,8 @@
 
 #include "camera/device/camera_facade.h"
 #include "camera/device/device_custom_data.h"
+#include "camera/device/family_resets.h"
+#include "camera/device/re_enumeration.h"
 #include "camera/flash/code_bank.h"
 #include "zarvex/camera.h"
 
@@ -15,6 +17,10 @@ constexpr uint32_t kMinimumDump = 0x10000;
 constexpr uint32_t kSector = core::kSectorSize;
 constexpr uint32_t kMirroredSignature = 0x800100;  // the running code's signature, mirrored
 constexpr uint32_t kSignatureInCode = 0x100;
+// The restart after a stopped dump: a settle, then five opens half a second apart.
+constexpr uint32_t kRestartSettleMs = 1000;
+constexpr uint32_t kReopenPauseMs = 500;
+constexpr int kReopenAttempts = 5;
 
 bool MissingParameter(const void* p) {
   if (p) return false;
@@ -22,10 +28,10 @@ bool MissingParameter(const void* p) {
   return true;
 }
 
-// The code-bank chips: when their flash code runs, the dump reads it in place through a work
-// buffer; otherwise the chip has to be stopped in its boot ROM first and restarted afterwards.
-Status UploadCodeBankChip(camera::kData& hand, uint8_t* out, uint8_t flashType, uint32_t size,
-                          FlashAddressCallback callback) {
+// The code-bank chips' dump while their flash code runs: read in place through the work
+// buffer. *runsFlashCode is false (and nothing is dumped) when the chip must be stopped first.
+Status UploadRunningCodeBankChip(camera::kData& hand, uint8_t* out, uint8_t flashType, uint32_t size,
+                                 FlashAddressCallback callback, bool* runsFlashCode) {
   MyCoreExtBaseCustom& engine = hand.Core();
   hand.dumpBuffer.assign(static_cast<size_t>(size) + kSector, 0xFF);
   if (Status s = engine.BasicUploadSF(hand.dumpBuffer, flashType, 0, kSector, callback)) {
@@ -34,16 +40,9 @@ Status UploadCodeBankChip(camera::kData& hand, uint8_t* out, uint8_t flashType, 
   }
   uint8_t mirrored[4] = {};
   const bool mirroredRead = engine.ReadMemory32(kMirroredSignature, mirrored) == status::kOk;
-  const bool runsFlashCode =
-      (hand.dumpBuffer[kSignatureInCode] == 'C' && hand.dumpBuffer[kSignatureInCode + 1] == 'Y') ||
-      (mirroredRead && mirrored[2] == 'Y' && mirrored[3] == 'C');
-  if (!runsFlashCode) {
-    // Stopping the chip needs the reset to its boot ROM and the reopen by hub port, which this
-    // library does not have yet.
-    hand.dumpBuffer = {};
-    LOG_STATUS(status::kNotImplemented);
-    return status::kNotImplemented;
-  }
+  *runsFlashCode = (hand.dumpBuffer[kSignatureInCode] == 'C' && hand.dumpBuffer[kSignatureInCode + 1] == 'Y') ||
+                   (mirroredRead && mirrored[2] == 'Y' && mirrored[3] == 'C');
+  if (!*runsFlashCode) return status::kOk;
   const Status s = engine.BasicUploadSF(hand.dumpBuffer, flashType, 0, size, callback);
   if (s != status::kOk) {
     hand.dumpBuffer = {};
@@ -51,6 +50,22 @@ Status UploadCodeBankChip(camera::kData& hand, uint8_t* out, uint8_t flashType, 
   }
   std::memcpy(out, hand.dumpBuffer.data(), size);
   return status::kOk;
+}
+
+// A code-bank chip that does not run its flash code is stopped in its boot ROM for the dump,
+// then restarted and found again on its hub port; the restart and the reopen happen also when
+// the dump failed.
+Status UploadStoppedCodeBankChip(camera& cam, uint8_t* out, uint8_t flashType, uint32_t size,
+                                 FlashAddressCallback callback) {
+  cam.hand->dumpBuffer = {};
+  DeviceLocation location;
+  cam.Get_information_OS(&location);
+  if (Status s = cam.ResetToROMBeforeDL()) return s;
+  if (HandMissing(cam.hand.get())) return status::kPointer;  // the reset did not find it again
+  const Status dumped = cam.hand->Core().BasicUploadSF({out, size}, flashType, 0, size, callback);
+  FamilySoftReset(cam.hand->Core());
+  if (Status s = ReEnumerate(cam, location, kRestartSettleMs, kReopenPauseMs, kReopenAttempts)) return s;
+  return dumped;
 }
 
 }  // namespace
@@ -61,7 +76,12 @@ Status camera::Upload_FW(uint8_t* out, uint8_t flashType, uint32_t size, FlashAd
   char code = 0;
   if (Status s = Get_ASICType(&code)) return s;
   MyCoreExtBaseCustom& engine = hand->Core();
-  if (engine.Traits().eraseCountsFromCode) return UploadCodeBankChip(*hand, out, flashType, size, callback);
+  if (engine.Traits().eraseCountsFromCode) {
+    bool runsFlashCode = false;
+    if (Status s = UploadRunningCodeBankChip(*hand, out, flashType, size, callback, &runsFlashCode); s || runsFlashCode)
+      return s;
+    return UploadStoppedCodeBankChip(*this, out, flashType, std::max(size, kMinimumDump), callback);
+  }
   return engine.Upload_FW(out, flashType, std::max(size, kMinimumDump), callback);
 }
 

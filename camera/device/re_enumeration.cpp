@@ -7,7 +7,6 @@
 namespace zarvex {
 namespace {
 
-constexpr int kReopenAttempts = 10;
 constexpr uint32_t kInPlaceWaitMs = 1000;  // a switch that stays on the bus is ready within it
 
 }  // namespace
@@ -17,7 +16,7 @@ const ReEnumerationTexts kResetReEnumerationTexts = {"NO RE-ENUM.\r\n", "<=C2\r\
 const ReEnumerationTexts kPreparationReEnumerationTexts = {"NO RE-ENUM\r\n", "C2\r\n", "C3\r\n", "C4\r\n",
                                                            "C5\r\n",         "SKIP RE-ENUM\r\n", "RE-ENUM\r\n"};
 
-Status ReEnumerate(camera& cam, const DeviceLocation& location, uint32_t settleMs, uint32_t pauseMs) {
+Status ReEnumerate(camera& cam, const DeviceLocation& location, uint32_t settleMs, uint32_t pauseMs, int attempts) {
   // Without a hub and port no reopen can succeed: closing would only lose a working camera.
   if (!location.hubId[0] || location.port == 0) {
     LOG_ERR("Parameter is NULL\r\n");
@@ -26,7 +25,7 @@ Status ReEnumerate(camera& cam, const DeviceLocation& location, uint32_t settleM
   cam.Close();
   platform::Sleep(settleMs);
   Status s = status::kFail;
-  for (int attempt = 0; attempt < kReopenAttempts; ++attempt) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     s = cam.VantrelCam_Init_Hub_Port(location.hubId, location.port);
     if (s == status::kOk) break;
     platform::Sleep(pauseMs);

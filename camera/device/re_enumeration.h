@@ -7,11 +7,12 @@
 
 namespace zarvex {
 
-// Closes the camera, waits `settleMs`, then makes up to 10 opens by the location's hub id and
+// Closes the camera, waits `settleMs`, then makes up to `attempts` opens by the location's hub id and
 // port with `pauseMs` after each failed one. The status of the last open; after ten failures
 // the camera stays closed (hand null). A location without hub id or port is refused with
 // 0x80070057 before anything is closed.
-Status ReEnumerate(camera& cam, const DeviceLocation& location, uint32_t settleMs, uint32_t pauseMs);
+Status ReEnumerate(camera& cam, const DeviceLocation& location, uint32_t settleMs, uint32_t pauseMs,
+                   int attempts = 10);
 inline constexpr uint32_t kReEnumerateSettleMs = 2000;
 inline constexpr uint32_t kReEnumeratePauseMs = 500;
 

@@ -116,6 +116,7 @@ class MyCoreExtBase : public core {
   Status UnlockThroughSpiMaster(uint8_t flashType);
   Status MakeSureIspEnabled(uint32_t settleMs);
   Status UploadThroughCodeMemory(uint8_t* out, uint32_t size, FlashProgressCallback callback);
+  Status WriteSectorFromRom(const uint8_t* data, uint32_t sector, uint8_t flashType);
 
   const FamilyTraits* traits_;
 };

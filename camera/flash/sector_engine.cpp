@@ -1,6 +1,7 @@
 // The sector engine every family core shares: transfer blocks at an address, sector erases
 // (one, or a range from the top down behind a destroyed code signature), and the erase-then-
 // write and the read of one whole sector.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr uint32_t kSignatureInCode = 0x100;
 constexpr uint32_t kIspSettleMs = 300;
 constexpr uint32_t kEraseSettleMs = 50;
+constexpr int kWriteSectorEraseRetries = 3;
+constexpr uint32_t kEraseRetryPauseMs = 200;
+constexpr uint32_t kWriteSectorSettleMs = 100;
 
 bool MissingParameter(const void* p) {
   if (p) return false;
@@ -125,16 +129,48 @@ Status MyCoreExtBase::ClearCodeSignature() {
   return WriteFlashBlock(address, sizeof zeros, zeros);
 }
 
+// The code-bank chips write a sector from their boot ROM, block by block, with retries of
+// their own: the erase is tried up to three more times (and the sector written anyway), each
+// block once more.
+Status MyCoreExtBase::WriteSectorFromRom(const uint8_t* data, uint32_t sector, uint8_t flashType) {
+  if (Status s = ResetToROMBeforeDL()) return s;
+  if (Status s = Flash_Unlock_Base(flashType)) return s;
+  platform::Sleep(kIspSettleMs);
+  uint32_t block = 0;
+  if (Status s = QueryLength(xu::XU_SF_DATA, &block)) return s;
+  block = 0;
+  if (Status s = QueryLength(xu::XU_SF_DATA, &block)) return s;
+  // A camera without a transfer block would never advance through the sector.
+  if (block == 0) {
+    LOG_STATUS(status::kFail);
+    return status::kFail;
+  }
+
+  if (SectorErase(sector) != status::kOk) {
+    for (int retry = 0; retry < kWriteSectorEraseRetries; ++retry) {
+      LOG_ERR("erase sector %d fail. retry...", static_cast<int>(sector));
+      platform::Sleep(kEraseRetryPauseMs);
+      if (SectorErase(sector) == status::kOk) {
+        LOG_INF("retry erase sector %d ok", static_cast<int>(sector));
+        break;
+      }
+    }
+  }
+  const uint32_t start = sector * kSectorSize;
+  for (uint32_t offset = 0; offset < kSectorSize; offset += block) {
+    const uint32_t length = std::min(block, kSectorSize - offset);
+    if (Write_Block(start + offset, length, data + offset) == status::kOk) continue;
+    if (Status s = Write_Block(start + offset, length, data + offset)) return s;
+  }
+  platform::Sleep(kWriteSectorSettleMs);
+  return status::kOk;
+}
+
 Status MyCoreExtBase::Write_Sector(const uint8_t* data, uint32_t sector, uint8_t flashType) {
   LOG_IN("MyCoreExtBase::Write_Sector");
   if (!CheckExt()) return status::kPointer;
   if (MissingParameter(data)) return status::kInvalidArg;
-  // The code-bank chips write the sector from their boot ROM, which needs the chip reset to
-  // ROM; that reset is not part of this engine yet.
-  if (ChipFamilyTraits().eraseCountsFromCode) {
-    LOG_STATUS(status::kNotImplemented);
-    return status::kNotImplemented;
-  }
+  if (ChipFamilyTraits().eraseCountsFromCode) return WriteSectorFromRom(data, sector, flashType);
   if (!CheckFlashType(flashType)) return status::kBadFlashType;
   if (Status s = UpdateFlashCommand(flashType)) {
     LOG_STATUS(s);

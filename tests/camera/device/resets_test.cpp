@@ -3,6 +3,7 @@
 // the camera, and the handle left closed when it never comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -129,6 +130,42 @@ TEST_F(ResetTest, TenFailedReopensLeaveTheHandleClosed) {
   uint8_t value = 0;
   EXPECT_EQ(cam_->GetRegister(0x20FF, &value), hr::kPointer);
   EXPECT_EQ(cam_->Reset(), hr::kPointer);
+}
+
+// A code-bank chip that does not run its flash code is stopped in its boot ROM for the dump,
+// restarted and found again on its port, also when the dump failed.
+TEST_F(ResetTest, CodeBankDumpStopsTheChipAndFindsItAgain) {
+  struct Case {
+    const char* what;
+    const char* faults;
+    Status result;
+  } cases[] = {
+      {"dump", "", status::kOk},
+      {"failed dump", R"(, "faults": [{"selector": 15, "direction": "get", "nth": 5, "status": "0x80004005"}])",
+       hr::Value(0x80004005)},
+  };
+  for (const Case& c : cases) {
+    Open(Camera("5307", std::string(R"(, "registers": {"0x20DD": 3})") + c.faults));
+    std::vector<uint8_t> flash(0x10000);
+    for (size_t i = 0; i < flash.size(); ++i) flash[i] = static_cast<uint8_t>(i * 7 + 3);
+    flash[0x100] = flash[0x101] = 0;  // no signature: the chip does not run this flash
+    SetFlash(0, flash);
+    const DeviceLocation before = Location();
+    ClearRequests();
+    std::vector<uint8_t> out(0x10000, 0);
+    EXPECT_EQ(cam_->Upload_FW(out.data(), 17, 0x1000, nullptr), c.result) << c.what;  // still 64 KiB
+    if (c.result == status::kOk) {
+      EXPECT_TRUE(out == flash) << c.what;
+    }
+    const Writes writes = RegisterWrites();
+    EXPECT_NE(std::find(writes.begin(), writes.end(), std::make_pair<uint16_t, uint8_t>(0x20D8, 0x5A)), writes.end())
+        << c.what;
+    ASSERT_NE(cam_->hand, nullptr) << c.what;
+    const DeviceLocation after = Location();
+    EXPECT_STREQ(after.hubId, before.hubId) << c.what;
+    EXPECT_EQ(after.port, before.port) << c.what;
+    CloseBench();
+  }
 }
 
 TEST_F(ResetTest, CodeBankChipsDecideWhetherToFindTheCameraAgain) {

@@ -111,9 +111,14 @@ TEST_F(SectorEngineTest, SignaturePlacePerFamily) {
   }
 }
 
+// A code-bank chip that switches to its ROM without leaving the bus.
+constexpr const char* kSwitchesInPlace = R"(, "registers": {"0x20DC": 1})";
+
+// The code-bank chip (5307, one that switches to its ROM in place) writes the sector from its
+// boot ROM, block by block.
 TEST_F(SectorEngineTest, SectorWriteAndReadTouchOnlyTheirSector) {
-  for (const char* chip : {"5304", "5306"}) {
-    OpenEngine(CameraJson(chip, 17));
+  for (const char* chip : {"5304", "5306", "5307"}) {
+    OpenEngine(CameraJson(chip, 17, std::string(chip) == "5307" ? kSwitchesInPlace : ""));
     const std::vector<uint8_t> before = PatternImage(0x5000, 1);
     SetFlash(0, before);
     const std::vector<uint8_t> data = PatternImage(4096, 2);
@@ -142,6 +147,32 @@ TEST_F(SectorEngineTest, FamilyRangeDownloadWritesTheRangeOnly) {
     EXPECT_EQ(Flash(0x1000, 0x2000), std::vector<uint8_t>(image.begin() + 0x1000, image.begin() + 0x3000)) << chip;
     EXPECT_EQ(Flash(0, 0x1000), std::vector<uint8_t>(before.begin(), before.begin() + 0x1000)) << chip;
     EXPECT_EQ(log.Logged("SE: 0x1000"), std::string(chip) != "5306") << chip;
+  }
+}
+
+// From the boot ROM a failing erase is tried up to three more times; the sector is then written
+// anyway (the write's own failure, or the caller's compare, tells), and a block that fails is
+// sent once more.
+TEST_F(SectorEngineTest, CodeBankSectorWriteRetriesItsEraseAndEachBlockOnce) {
+  struct Case {
+    int eraseFailures;
+    bool retriedOk;
+  } cases[] = {{2, true}, {4, false}};
+  for (const Case& c : cases) {
+    OpenEngine(CameraJson("5307", 17,
+                          std::string(kSwitchesInPlace) + R"(, "faults": [{"selector": 13, "direction": "set", "nth": 1, "times": )" +
+                              std::to_string(c.eraseFailures) +
+                              R"(, "status": "0x80004005"}, {"selector": 15, "direction": "set", "nth": 2, "status": "0x80004005"}])"));
+    SetFlash(0x3000, std::vector<uint8_t>(4096, 0xFF));
+    const std::vector<uint8_t> data = PatternImage(4096, 5);
+    ClearRequests();
+    LogCapture log;
+    ASSERT_EQ(Engine().Write_Sector(data.data(), 3, 17), 0) << c.eraseFailures;
+    const auto requests = TakeRequests();
+    EXPECT_EQ(CountRequests(requests, 13, sim::Direction::Set), c.retriedOk ? 3u : 4u);
+    EXPECT_TRUE(log.Logged("erase sector 3 fail. retry..."));
+    EXPECT_EQ(log.Logged("retry erase sector 3 ok"), c.retriedOk);
+    EXPECT_EQ(Flash(0x3000, 4096), data) << c.eraseFailures;  // erased already: writing still lands
   }
 }
 
