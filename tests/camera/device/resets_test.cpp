@@ -275,9 +275,12 @@ TEST_F(ResetTest, SoftResetsAndTheSectorEngineResetWriteTheirChipsSequences) {
     std::string chip;
     bool base;  // the sector engine's reset to ROM instead of camera::Reset
     Writes writes;
+    std::string extra = "";  // bench-entry fields after the chip's
   };
   const Case cases[] = {
       {"5307", false, {{0x2030, 0xE8}, {0x2031, 3}, {0x2032, 0}, {0x2033, 6}, {0x2034, 1}, {0x2000, 0x20}, {0x2000, 0}}},
+      {"5307", false, {{0x2030, 0xE8}, {0x2031, 3}, {0x2032, 0}, {0x2033, 6}, {0x2034, 1}, {0x2000, 0x20}, {0x2000, 0}},
+       R"(, "registers": {"0x20FF": 14})"},
       {"5307-10", false, {{0x20D8, 0xA5}}},
       {"5310", false, {{0x20D8, 0xA5}}},
       {"5306", false, chipReset},
@@ -288,8 +291,8 @@ TEST_F(ResetTest, SoftResetsAndTheSectorEngineResetWriteTheirChipsSequences) {
       {"5302", true, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.chip + (c.base ? " (sector engine)" : ""));
-    Open(Camera(c.chip));
+    SCOPED_TRACE(c.chip + c.extra + (c.base ? " (sector engine)" : ""));
+    Open(Camera(c.chip, c.extra));
     EXPECT_EQ(c.base ? cam_->hand->Core().ResetToROMBeforeDL() : cam_->Reset(), 0);
     EXPECT_EQ(RegisterWrites(), c.writes);
   }
