@@ -301,5 +301,19 @@ TEST_F(ResetTest, SoftResetsAndTheSectorEngineResetWriteTheirChipsSequences) {
   EXPECT_EQ(WithCamera([](sim::SimCamera& c) { return c.RequestCount(9, sim::Direction::Set); }), 1u);
 }
 
+// The sector engine's reset ends on a failed identifier read: the 5309 is not latched into
+// its ROM on a guess.
+TEST_F(ResetTest, TheSectorEngineResetEndsOnAFailedIdentifierRead) {
+  Open(Camera("5309"));
+  WithCamera([](sim::SimCamera& c) {
+    sim::FaultRule rule;
+    rule.selector = 3;
+    rule.direction = sim::Direction::Get;
+    c.AddFault(rule);
+  });
+  EXPECT_EQ(cam_->hand->Core().ResetToROMBeforeDL(), hr::kFail);
+  EXPECT_EQ(RegisterWrites(), Writes{});
+}
+
 }  // namespace
 }  // namespace zarvex
