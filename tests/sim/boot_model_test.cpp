@@ -255,6 +255,8 @@ TEST_F(BootBenchTest, ModeWritesLeaveTheBusOrSwitchInPlace) {
        [](T& t) { t.WriteRegister(0x20DA, 0x78); }, true, RunState::Update},
       {"5307 with an odd IC id ignores 0xA5", CameraJson("5307"),
        [](T& t) { t.WriteRegister(0x20D8, 0xA5); }, false, RunState::Rom},
+      {"5307 with IC id 0x0E ignores 0xA5", CameraJson("5307", 17, R"(, "registers": {"0x20FF": 14})"),
+       [](T& t) { t.WriteRegister(0x20D8, 0xA5); }, false, RunState::Rom},
       {"5307 with an even IC id restarts on 0xA5", CameraJson("5307-10"),
        [](T& t) { t.WriteRegister(0x20D8, 0xA5); }, true, RunState::Rom},
       {"chip reset into firmware re-enumerates", CameraJson("5304"),

@@ -312,9 +312,12 @@ TEST_F(ResetTest, SoftResetsAndTheSectorEngineResetWriteTheirChipsSequences) {
     std::string chip;
     bool base;  // the sector engine's reset to ROM instead of camera::Reset
     Writes writes;
+    std::string extra = "";  // bench-entry fields after the chip's
   };
   const Case cases[] = {
       {"5307", false, {{0x2030, 0xE8}, {0x2031, 3}, {0x2032, 0}, {0x2033, 6}, {0x2034, 1}, {0x2000, 0x20}, {0x2000, 0}}},
+      {"5307", false, {{0x2030, 0xE8}, {0x2031, 3}, {0x2032, 0}, {0x2033, 6}, {0x2034, 1}, {0x2000, 0x20}, {0x2000, 0}},
+       R"(, "registers": {"0x20FF": 14})"},
       {"5307-10", false, {{0x20D8, 0xA5}}},
       {"5310", false, {{0x20D8, 0xA5}}},
       {"5306", false, chipReset},
@@ -325,14 +328,28 @@ TEST_F(ResetTest, SoftResetsAndTheSectorEngineResetWriteTheirChipsSequences) {
       {"5302", true, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.chip + (c.base ? " (sector engine)" : ""));
-    Open(Camera(c.chip));
+    SCOPED_TRACE(c.chip + c.extra + (c.base ? " (sector engine)" : ""));
+    Open(Camera(c.chip, c.extra));
     EXPECT_EQ(c.base ? cam_->hand->Core().ResetToROMBeforeDL() : cam_->Reset(), 0);
     EXPECT_EQ(RegisterWrites(), c.writes);
   }
   Open(Camera("5305"));
   EXPECT_EQ(cam_->Reset(), 0);
   EXPECT_EQ(WithCamera([](sim::SimCamera& c) { return c.RequestCount(9, sim::Direction::Set); }), 1u);
+}
+
+// The sector engine's reset ends on a failed identifier read: the 5309 is not latched into
+// its ROM on a guess.
+TEST_F(ResetTest, TheSectorEngineResetEndsOnAFailedIdentifierRead) {
+  Open(Camera("5309"));
+  WithCamera([](sim::SimCamera& c) {
+    sim::FaultRule rule;
+    rule.selector = 3;
+    rule.direction = sim::Direction::Get;
+    c.AddFault(rule);
+  });
+  EXPECT_EQ(cam_->hand->Core().ResetToROMBeforeDL(), hr::kFail);
+  EXPECT_EQ(RegisterWrites(), Writes{});
 }
 
 }  // namespace
