@@ -41,6 +41,18 @@ class UsbHandle {
                                  uint16_t length, std::vector<uint8_t>* answer) = 0;
 };
 
+// A host controller answers only its two names: the hub requests are invalid for it.
+inline constexpr uint32_t kUsbErrorInvalidFunction = 1;
+class UsbControllerHandle : public UsbHandle {
+ public:
+  uint32_t GetNodeInformation(uint32_t*) override { return kUsbErrorInvalidFunction; }
+  uint32_t GetConnectionInformation(uint32_t, UsbConnectionInfo*) override { return kUsbErrorInvalidFunction; }
+  uint32_t GetConnectionName(uint32_t, std::string*) override { return kUsbErrorInvalidFunction; }
+  uint32_t GetDescriptor(uint32_t, uint8_t, uint8_t, uint16_t, uint16_t, std::vector<uint8_t>*) override {
+    return kUsbErrorInvalidFunction;
+  }
+};
+
 class UsbHubDriver {
  public:
   virtual ~UsbHubDriver() = default;

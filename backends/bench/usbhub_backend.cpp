@@ -18,7 +18,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-class ControllerHandle final : public UsbHandle {
+class ControllerHandle final : public UsbControllerHandle {
  public:
   ControllerHandle(sim::Bench* bench, int controller) : bench_(bench), controller_(controller) {}
   uint32_t GetDriverKeyName(std::string* name) override {
@@ -28,12 +28,6 @@ class ControllerHandle final : public UsbHandle {
   uint32_t GetRootHubName(std::string* name) override {
     *name = bench_->Hubs()[bench_->Controllers()[controller_].rootHub].name;
     return 0;
-  }
-  uint32_t GetNodeInformation(uint32_t*) override { return kErrorInvalidFunction; }
-  uint32_t GetConnectionInformation(uint32_t, UsbConnectionInfo*) override { return kErrorInvalidFunction; }
-  uint32_t GetConnectionName(uint32_t, std::string*) override { return kErrorInvalidFunction; }
-  uint32_t GetDescriptor(uint32_t, uint8_t, uint8_t, uint16_t, uint16_t, std::vector<uint8_t>*) override {
-    return kErrorInvalidFunction;
   }
 
  private:

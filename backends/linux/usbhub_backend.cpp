@@ -46,7 +46,7 @@ uint8_t SpeedOf(const UsbDevice& d) {
   return mbps >= 5000 ? 3 : mbps >= 480 ? 2 : mbps >= 12 ? 1 : 0;
 }
 
-class ControllerHandle final : public UsbHandle {
+class ControllerHandle final : public UsbControllerHandle {
  public:
   explicit ControllerHandle(UsbDevice root) : root_(std::move(root)) {}
   uint32_t GetDriverKeyName(std::string* name) override {
@@ -56,12 +56,6 @@ class ControllerHandle final : public UsbHandle {
   uint32_t GetRootHubName(std::string* name) override {
     *name = HubName(InstanceIdOf(root_));
     return 0;
-  }
-  uint32_t GetNodeInformation(uint32_t*) override { return kErrorInvalidFunction; }
-  uint32_t GetConnectionInformation(uint32_t, UsbConnectionInfo*) override { return kErrorInvalidFunction; }
-  uint32_t GetConnectionName(uint32_t, std::string*) override { return kErrorInvalidFunction; }
-  uint32_t GetDescriptor(uint32_t, uint8_t, uint8_t, uint16_t, uint16_t, std::vector<uint8_t>*) override {
-    return kErrorInvalidFunction;
   }
 
  private:

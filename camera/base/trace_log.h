@@ -104,3 +104,12 @@ void ForgetStoredSettings();
 #define LOG_STATUS(status) ::zarvex::trace::LogStatus(ZARVEX_STATEMENT, (status))
 #define LOG_IN(name) LOG_ETC("=====  IN %s \r\n", name)
 #define LOG_OUT(name) LOG_ETC("===== OUT %s \r\n", name)
+
+namespace zarvex {
+// A missing buffer or argument: logged as "Parameter is NULL" for the caller to refuse.
+inline bool MissingParameter(const void* p) {
+  if (p) return false;
+  LOG_ERR("Parameter is NULL\r\n");
+  return true;
+}
+}  // namespace zarvex

@@ -22,12 +22,6 @@ constexpr uint32_t kRestartSettleMs = 1000;
 constexpr uint32_t kReopenPauseMs = 500;
 constexpr int kReopenAttempts = 5;
 
-bool MissingParameter(const void* p) {
-  if (p) return false;
-  LOG_ERR("Parameter is NULL\r\n");
-  return true;
-}
-
 // The code-bank chips' dump while their flash code runs: read in place through the work
 // buffer. *runsFlashCode is false (and nothing is dumped) when the chip must be stopped first.
 Status UploadRunningCodeBankChip(camera::kData& hand, uint8_t* out, uint8_t flashType, uint32_t size,

@@ -22,12 +22,6 @@ constexpr int kWriteSectorEraseRetries = 3;
 constexpr uint32_t kEraseRetryPauseMs = 200;
 constexpr uint32_t kWriteSectorSettleMs = 100;
 
-bool MissingParameter(const void* p) {
-  if (p) return false;
-  LOG_ERR("Parameter is NULL\r\n");
-  return true;
-}
-
 }  // namespace
 
 const FamilyTraits& MyCoreExtBase::ChipFamilyTraits() const {
