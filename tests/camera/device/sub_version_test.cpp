@@ -1,8 +1,10 @@
 // The camera's firmware sub-version on the prefixed family: the running slot is found from the
-// prefix in the first transfer block, and the word is read from that slot.
+// prefix in the first transfer block (after the family's entry line), and the word is read
+// from that slot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,16 @@ TEST_F(SubVersionTest, PrefixedCameraReadsTheRunningSlotsWord) {
   const std::vector<std::pair<sim::Direction, uint32_t>> blockRead = {
       {sim::Direction::Length, 15}, {sim::Direction::Set, 14}, {sim::Direction::Get, 15}};
   EXPECT_EQ(start, blockRead);
+
+  // The family's entry line comes before the slot is looked up.
+  const auto& lines = log_.lines();
+  const auto at = [&](const std::string& text) {
+    return std::distance(lines.begin(), std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                           return l.find(text) != std::string::npos;
+                         }));
+  };
+  ASSERT_LT(at("IN CoreFamH::GetSubVersion"), std::ssize(lines));
+  EXPECT_LT(at("IN CoreFamH::GetSubVersion"), at("IN MyCoreExtBase::Read_Block"));
 }
 
 }  // namespace
