@@ -120,11 +120,7 @@ Status camera::GetSubVersion(uint8_t* out4) {
   if (MissingParameter(out4)) return status::kInvalidArg;
   if (HandMissing(hand.get())) return status::kPointer;
   LOG_IN("camera::GetSubVersion");
-  MyCoreExtBaseCustom& engine = hand->Core();
-  uint32_t slot = 0;
-  if (engine.Traits().subVersion == SubVersionSource::kCodeOffset && engine.pExt())
-    if (Status s = GetDeviceCodeOffset_FamH(engine, &slot)) return s;
-  return engine.GetSubVersion(out4, slot);
+  return hand->Core().GetSubVersion(out4, &GetDeviceCodeOffset_FamH);
 }
 
 }  // namespace zarvex

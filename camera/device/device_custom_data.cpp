@@ -11,7 +11,7 @@ namespace zarvex {
 namespace {
 
 constexpr uint32_t kNoHeader = 0xFFFFFFFF;
-constexpr uint32_t kPrefixRead = 128;  // the prefix and its slots, in two flash blocks
+constexpr uint32_t kPrefixRead = 128;  // the prefix and its slots
 
 Status ReadFour(core& engine, uint32_t address, uint8_t out[4]) { return engine.ReadFlashBlock(address, 4, out); }
 
@@ -25,17 +25,19 @@ Status Marked(core& engine, uint32_t candidate, uint32_t* address) {
 
 }  // namespace
 
-Status GetDeviceCodeOffset_FamH(core& engine, uint32_t* offset) {
+Status GetDeviceCodeOffset_FamH(MyCoreExtBase& engine, uint32_t* offset) {
   *offset = 0;
-  std::vector<uint8_t> prefix(kPrefixRead, 0);
-  for (uint32_t at = 0; at < kPrefixRead; at += core::kFlashBlockSize) {
-    if (Status s = engine.ReadFlashBlock(at, core::kFlashBlockSize, prefix.data() + at)) return s;
-  }
+  // One transfer block from address 0 holds the prefix and its slots.
+  uint32_t length = 0;
+  if (Status s = engine.TransferBlock(&length)) return s;
+  std::vector<uint8_t> prefix(std::max(length, kPrefixRead), 0);
+  prefix[0] = 0xFF;  // a block that brings nothing back has no prefix
+  if (Status s = engine.Read_Block(0, length, prefix.data())) return s;
   if (!famh::HasPrefixSignature(prefix)) return status::kOk;
   return GetFWCodeOffset_FamH(ImageView{prefix}, offset);
 }
 
-Status GetDeviceCustomSector_FamH(core& engine, uint32_t* address) {
+Status GetDeviceCustomSector_FamH(MyCoreExtBase& engine, uint32_t* address) {
   *address = 0;
   uint32_t code = 0;
   if (Status s = GetDeviceCodeOffset_FamH(engine, &code)) return s;

@@ -15,10 +15,10 @@ inline constexpr uint32_t kCustomDataSize = 0x1000;
 
 // Where the code runs from in the camera's flash (the code-bank family's is the flash layer's,
 // camera/flash/code_bank.h, which its sector engine needs too).
-Status GetDeviceCodeOffset_FamH(core& engine, uint32_t* offset);
+Status GetDeviceCodeOffset_FamH(MyCoreExtBase& engine, uint32_t* offset);
 
 // The custom sector's flash address; 0x80004001 (address 0) when the camera has none.
-Status GetDeviceCustomSector_FamH(core& engine, uint32_t* address);
+Status GetDeviceCustomSector_FamH(MyCoreExtBase& engine, uint32_t* address);
 
 // Reads the camera's custom data into out (4096 bytes, or, with placeAtAddress, at the
 // sector's own flash address in out, which must reach it) and reports its address. The

@@ -103,10 +103,11 @@ class MyCoreExtBase : public core {
   Status Upload_FW(uint8_t* out, uint8_t flashType, uint32_t size, FlashProgressCallback callback);
 
   // The firmware sub-version word kept in flash (out[0] * 256 + out[1]); 1 when the flash
-  // holds no image header, 0x80004001 where the family keeps none. `codeSlot` is the running
-  // slot's address on the code-slot chips, which keep it there (the prefix that selects the
-  // slot is read by the device layer, GetDeviceCodeOffset_FamH).
-  Status GetSubVersion(uint8_t* out4, uint32_t codeSlot = 0);
+  // holds no image header, 0x80004001 where the family keeps none. The code-slot chips keep
+  // it in the running slot, which `findCodeSlot` finds after the entry line (the prefix that
+  // selects the slot is read by the device layer, GetDeviceCodeOffset_FamH); slot 0 without.
+  using CodeSlotFinder = Status (*)(MyCoreExtBase& engine, uint32_t* offset);
+  Status GetSubVersion(uint8_t* out4, CodeSlotFinder findCodeSlot = nullptr);
 
   // The held identification answer and the extension list of this engine.
   FlashIdState flashId;

@@ -24,7 +24,7 @@ bool HasImageHeader(const uint8_t first[2]) {
 
 }  // namespace
 
-Status MyCoreExtBase::GetSubVersion(uint8_t* out4, uint32_t codeSlot) {
+Status MyCoreExtBase::GetSubVersion(uint8_t* out4, CodeSlotFinder findCodeSlot) {
   const std::string name = std::string(traits_->name) + "::GetSubVersion";
   LOG_IN(name.c_str());
   if (!CheckExt()) return status::kPointer;
@@ -53,8 +53,12 @@ Status MyCoreExtBase::GetSubVersion(uint8_t* out4, uint32_t codeSlot) {
       }
       return ReadFlashBlock(bank + kBankSubVersion, 4, out4);
     }
-    case SubVersionSource::kCodeOffset:
-      return ReadFlashBlock(codeSlot | kSlotSubVersion, 4, out4);
+    case SubVersionSource::kCodeOffset: {
+      uint32_t slot = 0;
+      if (findCodeSlot)
+        if (Status s = findCodeSlot(*this, &slot)) return s;
+      return ReadFlashBlock(slot | kSlotSubVersion, 4, out4);
+    }
   }
   return status::kNotImplemented;
 }
