@@ -5,25 +5,18 @@
 // requests are counted by the bench; the minimum is the fixed set-up (the part's instruction
 // set, the transfer-block query, one address) and one request per block. Exits 1 when the dump
 // sends more than the minimum or reads something else than the flash holds.
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "backends/bench/install.h"
+#include "perf/process_cpu.h"
 #include "perf/scratch_bench.h"
 #include "platform/os/clock.h"
 #include "zarvex/camera.h"
 
 namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "flash-dump: %s\n", what.c_str());
@@ -57,10 +50,10 @@ int main() {
 
   const uint64_t requestsBefore = b.WithCamera(0, [](sim::SimCamera& c) { return c.TotalRequests(); });
   const double modelledBefore = b.ModelledSeconds();
-  const double cpuBefore = CpuSeconds();
+  const double cpuBefore = perf::CpuSeconds();
   if (Status s = cam.Upload_FW(out.data(), kFlashType, kSize, nullptr))
     return Fail("dump failed with " + std::to_string(static_cast<uint32_t>(s)));
-  const double cpu = CpuSeconds() - cpuBefore;
+  const double cpu = perf::CpuSeconds() - cpuBefore;
   const uint64_t requests = b.WithCamera(0, [](sim::SimCamera& c) { return c.TotalRequests(); }) - requestsBefore;
   const double modelled = b.ModelledSeconds() - modelledBefore;
   if (out != expected) return Fail("the dump differs from the flash");

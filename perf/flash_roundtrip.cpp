@@ -5,7 +5,6 @@
 // round trip; requests are counted by the bench; the
 // minimum is what the two procedures must send. Heap allocations made during the round trip
 // (host and bench together) go to standard error.
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
@@ -18,18 +17,12 @@
 #include "camera/link/ext_node.h"
 #include "backends/bench/install.h"
 #include "platform/os/clock.h"
+#include "perf/process_cpu.h"
 #include "perf/scratch_bench.h"
 
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 int Fail(const std::string& what) {
   std::fprintf(stderr, "flash-roundtrip: %s\n", what.c_str());
@@ -103,7 +96,7 @@ int main() {
 
   // The process's CPU time from its start up to the verified round trip; tearing the bench
   // down afterwards (writing its flash file back) is not part of the round trip.
-  const double cpu = CpuSeconds();
+  const double cpu = perf::CpuSeconds();
   bench.reset();
   std::fprintf(stderr, "heap allocations during the round trip (host and bench): %llu\n",
                static_cast<unsigned long long>(allocations));

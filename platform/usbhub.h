@@ -17,6 +17,22 @@ struct UsbDeviceDescriptor {
   uint8_t numConfigurations = 0;
 };
 
+// The fields of an 18-byte standard device descriptor as the device sends it (little-endian).
+inline UsbDeviceDescriptor ParseDeviceDescriptor(const uint8_t* d) {
+  auto word = [d](int at) { return static_cast<uint16_t>(d[at] | (d[at + 1] << 8)); };
+  UsbDeviceDescriptor dd;
+  dd.bcdUSB = word(2);
+  dd.deviceClass = d[4];
+  dd.idVendor = word(8);
+  dd.idProduct = word(10);
+  dd.bcdDevice = word(12);
+  dd.iManufacturer = d[14];
+  dd.iProduct = d[15];
+  dd.iSerialNumber = d[16];
+  dd.numConfigurations = d[17];
+  return dd;
+}
+
 struct UsbConnectionInfo {
   bool connected = false;
   bool isHub = false;

@@ -58,16 +58,7 @@ class HubHandle final : public UsbHandle {
     }
     info->connected = true;
     info->speed = kHighSpeed;
-    UsbDeviceDescriptor& dd = info->descriptor;
-    dd.bcdUSB = static_cast<uint16_t>(d[2] | (d[3] << 8));
-    dd.deviceClass = d[4];
-    dd.idVendor = static_cast<uint16_t>(d[8] | (d[9] << 8));
-    dd.idProduct = static_cast<uint16_t>(d[10] | (d[11] << 8));
-    dd.bcdDevice = static_cast<uint16_t>(d[12] | (d[13] << 8));
-    dd.iManufacturer = d[14];
-    dd.iProduct = d[15];
-    dd.iSerialNumber = d[16];
-    dd.numConfigurations = d[17];
+    info->descriptor = ParseDeviceDescriptor(d.data());
     return 0;
   }
   uint32_t GetConnectionName(uint32_t port, std::string* hubName) override {
