@@ -98,6 +98,12 @@ class MyCoreExtBase : public core {
   // no bulk data control.
   Status BasicUploadSF(std::span<uint8_t> out, uint8_t flashType, uint32_t from, uint32_t to,
                        FlashProgressCallback callback);
+  // The family download procedure: writes image[0, size) into the flash, the first transfer
+  // block last, and reads everything back. image must stay readable (and writable: byte 2 and
+  // the flash-mode byte may be patched) for 4096 bytes past size. state/progress may be null.
+  Status Download_FW(uint8_t* image, uint32_t size, uint8_t flashType, int reserved1, int reserved2, uint8_t* state,
+                     uint8_t* progress, int reset, int eraseAll, EraseProgressCallback callback, const uint8_t* extra);
+
   // The whole flash from address 0 into out: at least 64 KiB except where the family reads
   // code memory, which reads exactly `size`. out must hold that many bytes.
   Status Upload_FW(uint8_t* out, uint8_t flashType, uint32_t size, FlashProgressCallback callback);

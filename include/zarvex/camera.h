@@ -19,6 +19,8 @@ struct ImageIdentity;
 
 // Called with the flash address of each block before it is read.
 using FlashAddressCallback = void (*)(uint32_t address);
+// Called with the percentage of a download (and, while erasing, the erase phase's values).
+using ProgressCallback = void (*)(int value);
 
 
 class camera {
@@ -80,6 +82,15 @@ class camera {
   Status GetWriteProtectState(WriteProtectState* state);
   // The firmware sub-version in the camera's flash (out4[0] * 256 + out4[1]).
   Status GetSubVersion(uint8_t* out4);
+
+  // Writes a firmware image (payload or envelope, as loaded) into the camera's flash and
+  // proves it by reading it back. state and progress (either may be null) receive the phase
+  // code and the percentage; reset non-zero restarts the camera into the new firmware at the
+  // end; eraseAll erases the whole flash first. extra (may be null) selects family options.
+  // The image is not changed: the download works on a copy.
+  Status Download_FW(const uint8_t* image, size_t size, uint8_t flashType, int reserved1, int reserved2,
+                     uint8_t* state, uint8_t* progress, int reset, int eraseAll, ProgressCallback callback,
+                     const uint8_t* extra);
 
   // Where the camera is plugged in, and its USB strings (64 bytes each, any may be null).
   Status Get_information_OS(DeviceLocation* location, const platform::Guid* setupClass = nullptr);
