@@ -9,6 +9,7 @@
 #include "app/reporting/console_surface.h"
 #include "app/reporting/result_codes.h"
 #include "app/reporting/result_files.h"
+#include "app/selfupdate/update_check.h"
 #include "app/startup/command_line.h"
 #include "app/startup/single_instance.h"
 #include "station/camera_backend.h"
@@ -37,11 +38,16 @@ int NoWindow() {
 int main(int argc, char** argv) {
   const zarvex::app::CommandLine commandLine =
       zarvex::app::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (!commandLine.Unattended()) return NoWindow();
+  if (!commandLine.Unattended()) {
+    zarvex::app::CheckForUpdateAtStartup();
+    return NoWindow();
+  }
 
   // Taken before the backend: a bench installs a virtual clock, and the wait must be real.
   zarvex::app::SingleInstance instance({});
   instance.Acquire();
+  // Headless runs check too; the updater runs on its own while the operation goes on.
+  zarvex::app::CheckForUpdateAtStartup();
 
   zarvex::station::CameraBackend backend;
   std::string error;

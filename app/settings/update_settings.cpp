@@ -15,9 +15,10 @@ std::string FindUpdateSettingsFile() {
   return "";
 }
 
-UpdateSettings LoadUpdateSettings() {
+UpdateSettings LoadUpdateSettings() { return LoadUpdateSettingsFrom(FindUpdateSettingsFile()); }
+
+UpdateSettings LoadUpdateSettingsFrom(const std::string& path) {
   UpdateSettings u;
-  const std::string path = FindUpdateSettingsFile();
   if (path.empty()) return u;
   u.checkToolUpdate = platform::GetPrivateProfileInt("Update", "CheckToolUpdate", u.checkToolUpdate, path);
   u.silentCheck = platform::GetPrivateProfileInt("Update", "SilentCheck", u.silentCheck, path);

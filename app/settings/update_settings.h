@@ -19,5 +19,8 @@ std::string FindUpdateSettingsFile();
 
 // The Update section of that file; the defaults when there is none.
 UpdateSettings LoadUpdateSettings();
+// The Update section of that one file (the menu's check reads setting.ini); the defaults when the
+// path is empty or the file is missing.
+UpdateSettings LoadUpdateSettingsFrom(const std::string& path);
 
 }  // namespace zarvex::app

@@ -31,13 +31,16 @@ class SingleInstance {
   // last call. Never blocks.
   bool CloseRequested();
 
+  // The client's side: asks the holder, if one listens, to close; never waits for it. A newcomer
+  // asks this way while it waits, and so does the updater once a newer station is ready.
+  void AskHolderToClose() const;
+
   std::string LockPath() const;
   std::string SocketPath() const;
 
  private:
   bool TryLock();
   void Listen();
-  void AskHolderToClose() const;
 
   Options options_;
   int lockFd_ = -1;

@@ -6,6 +6,9 @@ namespace zarvex::platform {
 
 // The executable's folder, or ZARVEX_HOME when set; without a trailing '/'.
 std::string ProgramDirectory();
+// The folder the running executable lies in, whatever ZARVEX_HOME says; without a trailing '/'.
+// Programs installed beside the station are found here.
+std::string ExecutableDirectory();
 // Overrides the program directory for this process (tests); empty restores the default.
 void SetProgramDirectory(const std::string& dir);
 // $TMPDIR or /tmp, with a trailing '/' as the system's temporary path has.

@@ -3,7 +3,7 @@
 # chip, flash and device. Below the library, the platform layer includes nothing of the project
 # above it, the bench sees only the platform layer, only the bench backend sees the bench, and the
 # Linux backend sees only the platform layer; the kernel stand-in of its tests answers from the
-# bench and never includes host code.
+# bench and never includes host code. The station's updater program sees the station's layer.
 #   cmake -DSOURCE_DIR=<repository> -P layers.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
@@ -24,10 +24,11 @@ set(rules
     "camera/chip|platform include/zarvex camera/base camera/link"
     "camera/flash|platform include/zarvex camera/base camera/link camera/chip"
     "camera/device|platform include/zarvex camera/base camera/link camera/chip camera/flash camera/image"
-    "app|platform include/zarvex")
+    "app|platform include/zarvex"
+    "updater|platform include/zarvex app")
 # every project folder an include can name
 set(project_folders platform sim backends/bench backends/linux camera/base camera/link camera/image camera/chip camera/flash camera/device
-    include/zarvex zarvex cli app tests/support/fake_kernel tests)
+    include/zarvex zarvex cli app updater tests/support/fake_kernel tests)
 
 set(offences "")
 foreach(rule IN LISTS rules)
