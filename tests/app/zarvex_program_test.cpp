@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "sim/scratch.h"
@@ -30,7 +31,7 @@ class ZarvexProgramTest : public ::testing::Test {
   // this test's alone.
   ProgramRun Zarvex(const std::string& args) {
     const std::string command = "cd " + home_.path().string() + " && env -u DISPLAY -u WAYLAND_DISPLAY ZARVEX_HOME=" +
-                                home_.path().string() + " XDG_RUNTIME_DIR=" + home_.path().string() +
+                                home_.path().string() + " XDG_RUNTIME_DIR=" + home_.path().string() + " TMPDIR=" + temp_.path().string() +
                                 " ZARVEX_BENCH=" + bench_ + " " + ZARVEX_STATION + " " + args + " >" +
                                 output_.File("out") + " 2>" + output_.File("err");
     const int raw = std::system(command.c_str());
@@ -42,7 +43,7 @@ class ZarvexProgramTest : public ::testing::Test {
     return home_.Write(name, std::string(bytes.begin(), bytes.end()));
   }
 
-  testing::ScratchDir home_, output_;
+  testing::ScratchDir home_, output_, temp_;
   std::string bench_;
 };
 
@@ -102,6 +103,22 @@ TEST_F(ZarvexProgramTest, WithoutAnOperationItNeedsTheWindowAndSaysSo) {
   EXPECT_EQ(run.exit, 9);
   EXPECT_NE(run.out.find("Choose 0 : "), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Choose 1 : "), std::string::npos);
+}
+
+TEST_F(ZarvexProgramTest, CheckToolUpdateHandsTheUpdaterItsDocumentAtStart) {
+  UseBench(0);
+  for (const char* args : {"/e", ""}) {  // headless or not
+    SCOPED_TRACE(args);
+    std::filesystem::remove(temp_.File("gup.xml"));
+    // The updater, started beside the station, finds nobody at this address and ends quietly.
+    home_.Write("reroz.ini", "[Update]\nCheckToolUpdate=0\nServer=http://127.0.0.1:1/q\n");
+    Zarvex(args);
+    EXPECT_FALSE(std::filesystem::exists(temp_.File("gup.xml")));
+    home_.Write("reroz.ini", "[Update]\nCheckToolUpdate=1\nServer=http://127.0.0.1:1/q\n");
+    const ProgramRun run = Zarvex(args);
+    EXPECT_NE(temp_.Read("gup.xml").find("<InfoUrl>http://127.0.0.1:1/q</InfoUrl>\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("update"), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace
