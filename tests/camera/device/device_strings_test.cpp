@@ -244,5 +244,20 @@ TEST_F(DeviceStringsTest, TheIdentityIsRewrittenFieldByField) {
   }
 }
 
+// The boot-loader chip keeps its identity in two records of values and complements; the new
+// identity is the one it reports.
+TEST_F(DeviceStringsTest, TheBootLoaderChipReportsTheIdentityItsRecordsHold) {
+  test::ImageBuilder app(0x10000, 0xFF);
+  app.Put(0, {0x12, 0x34}).Descriptor(0x3000, kOld.vid, kOld.pid, kOld.bcd);
+  Open("5305", app.Build());
+  ASSERT_EQ(cam_.SetVIDPIDFWVersion(0x2222, 0x3333, 0x0999), 0);
+  Reboot();
+  DeviceLocation where;
+  ASSERT_EQ(cam_.Get_information_OS(&where), 0);
+  EXPECT_EQ(where.VID, 0x2222);
+  EXPECT_EQ(where.PID, 0x3333);
+  EXPECT_EQ(where.REV, 0x0999);
+}
+
 }  // namespace
 }  // namespace zarvex
