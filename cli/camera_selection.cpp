@@ -80,7 +80,7 @@ std::vector<const SurveyedCamera*> All(const std::vector<SurveyedCamera>& camera
   return all;
 }
 
-// --serial and --usb: exactly one camera of one survey must match.
+// --camera-serial and --usb: exactly one camera of one survey must match.
 std::unique_ptr<camera> OpenBySurvey(const CameraOptions& options, Context& context) {
   std::vector<SurveyedCamera> cameras = SurveyCameras();
   uint16_t vid = 0, pid = 0;
@@ -179,7 +179,7 @@ void AddCameraOptions(CLI::App& command, CameraOptions& options, Context& contex
                        ->check(kNotBlank);
   auto* hub = command.add_option("--hub", options.hub, "hub instance id (with --port)")->check(kNotBlank);
   auto* port = command.add_option("--port", options.port, "port on that hub")->check(CLI::Range(1, 255))->option_text("N");
-  auto* serial = command.add_option("--serial", options.serial, "camera whose USB serial-number string is TEXT")
+  auto* serial = command.add_option("--camera-serial", options.serial, "camera whose USB serial-number string is TEXT")
                      ->check(kNotBlank);
   auto* usb = command.add_option("--usb", options.usb, "camera with this USB vendor and product id")->check(kUsbId);
   hub->needs(port);
@@ -211,6 +211,15 @@ std::unique_ptr<camera> OpenChosenCamera(const CameraOptions& options, Context& 
   cam.reset();  // the survey counts afresh
   ReportNoMatch(context, what, s);
   return nullptr;
+}
+
+Status OpenOnPort(camera& cam, const DeviceLocation& where) {
+  const uint32_t start = platform::GetTickCount();
+  while (true) {
+    const Status s = cam.VantrelCam_Init_Hub_Port(where.hubId, where.port);
+    if (s == status::kOk || platform::GetTickCount() - start >= kBackWithinMs) return s;
+    platform::Sleep(kLookEveryMs);
+  }
 }
 
 }  // namespace zarvex::cli

@@ -18,7 +18,7 @@ struct CameraOptions {
   std::string location;
   std::string hub;
   int port = 0;
-  std::string serial;
+  std::string serial;  // --camera-serial
   std::string usb;  // VID:PID
 };
 
@@ -48,5 +48,13 @@ class CameraBackend {
 // Opens the chosen camera; null after reporting a failure (a missing or ambiguous choice lists
 // the cameras there are).
 std::unique_ptr<camera> OpenChosenCamera(const CameraOptions& options, Context& context);
+
+// A restarting camera leaves the bus within kLeaveWithinMs after the request; OpenOnPort then
+// looks for it on the port it was on for up to kBackWithinMs (the slowest camera is back in
+// under 6.5 s), every kLookEveryMs. The status of the last attempt.
+inline constexpr uint32_t kLeaveWithinMs = 200;
+inline constexpr uint32_t kBackWithinMs = 10000;
+inline constexpr uint32_t kLookEveryMs = 250;
+Status OpenOnPort(camera& cam, const DeviceLocation& where);
 
 }  // namespace zarvex::cli

@@ -19,23 +19,6 @@ namespace {
 
 using nlohmann::ordered_json;
 
-// A restarting camera leaves the bus within this after the request; then it is looked for on
-// its port for up to kBackWithinMs (the slowest camera is back in under 6.5 s).
-constexpr uint32_t kLeaveWithinMs = 200;
-constexpr uint32_t kBackWithinMs = 10000;
-constexpr uint32_t kLookEveryMs = 250;
-
-// Opens the camera on the port it was on; the status of the last attempt.
-Status OpenOnPort(camera& cam, const DeviceLocation& where) {
-  const uint32_t start = platform::GetTickCount();
-  Status s = status::kFail;
-  while (true) {
-    s = cam.VantrelCam_Init_Hub_Port(where.hubId, where.port);
-    if (s == status::kOk || platform::GetTickCount() - start >= kBackWithinMs) return s;
-    platform::Sleep(kLookEveryMs);
-  }
-}
-
 void RunReset(bool rom, const CameraOptions& options, Context& context) {
   CameraBackend backend;
   if (!backend.Start(options, context)) return;

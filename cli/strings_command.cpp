@@ -1,7 +1,8 @@
 // "strings [--image FILE]": the descriptor strings (manufacturer, product, serial number) and
 // the module serial number (SN) a camera reports, or an image would give a camera. "strings set ... --image IN
 // --out OUT": writes any of them into a copy of the image; OUT appears whole or not at all,
-// and only when every requested string was written and reads back.
+// and only when every requested string was written and reads back. "strings set ..." without
+// --image writes them into the chosen camera's flash, restarts it and reads them back.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "cli/failure_report.h"
 #include "cli/image_file.h"
 #include "cli/output_file.h"
+#include "platform/os/clock.h"
+#include "zarvex/camera.h"
 #include "zarvex/image.h"
 
 namespace zarvex::cli {
@@ -28,17 +31,32 @@ struct Field {
   bool glitchable;    // takes the glitch character
   Status (*read)(const uint8_t*, size_t, char*, size_t);
   Status (*write)(std::vector<uint8_t>*, size_t*, const char*, size_t, bool);
+  // Into a camera's flash; none for the product, which a camera's flash is not rewritten for.
+  Status (*writeCamera)(camera&, const char*, size_t, bool);
 };
 
 Status WriteSN(std::vector<uint8_t>* image, size_t* size, const char* text, size_t maxLength, bool) {
   return SetFWSNString(image, size, text, maxLength);
 }
 
+// The whole text goes to the camera; an empty one as the empty string.
+size_t CameraLength(size_t chars) { return chars == 0 ? kImageTextMaxChars : chars; }
+Status CameraManufacturer(camera& cam, const char* text, size_t chars, bool glitch) {
+  return cam.SetManufacturerString(text, CameraLength(chars), glitch);
+}
+Status CameraSerial(camera& cam, const char* text, size_t chars, bool glitch) {
+  return cam.SetSerialNumberString(text, CameraLength(chars), glitch);
+}
+Status CameraSN(camera& cam, const char* text, size_t chars, bool) { return cam.SetSNString(text, chars); }
+
+constexpr size_t kProduct = 1;
+constexpr size_t kSN = 3;
+
 constexpr Field kFields[] = {
-    {"manufacturer", "Manufacturer:", true, GetFWManufacturerString, SetFWManufacturerString},
-    {"product", "Product:", true, GetFWProductString, SetFWProductString},
-    {"serial", "Serial number:", true, GetFWSerialNumberString, SetFWSerialNumberString},
-    {"sn", "SN:", false, GetFWSNString, WriteSN},
+    {"manufacturer", "Manufacturer:", true, GetFWManufacturerString, SetFWManufacturerString, CameraManufacturer},
+    {"product", "Product:", true, GetFWProductString, SetFWProductString, nullptr},
+    {"serial", "Serial number:", true, GetFWSerialNumberString, SetFWSerialNumberString, CameraSerial},
+    {"sn", "SN:", false, GetFWSNString, WriteSN, CameraSN},
 };
 
 // A string the image has, none when its format keeps no such string, or the failure.
@@ -126,7 +144,76 @@ std::string Expected(const Field& field, const std::string& text, bool glitch) {
   return shown.substr(0, kImageTextMaxChars);
 }
 
-void Set(Context& context, const SetRequest& request) {
+// The camera after a restart of its own (or one asked for): found again on its port.
+bool FoundAgain(Context& context, camera& cam, const DeviceLocation& where) {
+  platform::Sleep(kLeaveWithinMs);
+  cam.Close();
+  const Status s = OpenOnPort(cam, where);
+  if (s == status::kOk) return true;
+  ReportStatus(context,
+               "the camera did not come back on port " + std::to_string(where.port) + " of hub \"" +
+                   Latin1ToUtf8(where.hubId) + "\" within " + std::to_string(kBackWithinMs / 1000) + " s",
+               s);
+  return false;
+}
+
+std::string CameraWriteFailure(const Field& field, Status s) {
+  std::string what = std::string("writing the ") + field.key + " into the camera";
+  if (s == status::kNotImplemented) what += " (this camera keeps no such string that can be rewritten in place)";
+  if (s == status::kNothingToDo) what += " (this camera's string index cannot be read in place)";
+  if (s == status::kInvalidArg) what += " (the text does not fit where the camera keeps it)";
+  return what;
+}
+
+void SetOnCamera(Context& context, const SetRequest& request, const std::string (&latin1)[std::size(kFields)],
+                 const CameraOptions& options) {
+  if (request.texts[kProduct]) {
+    return ReportError(context, kExitUsage,
+                       "strings set: a camera's product string is not rewritten in place; write it into an image "
+                       "with --image IN --out OUT");
+  }
+  CameraBackend backend;
+  if (!backend.Start(options, context)) return;
+  if (!backend.Ready()) return ReportError(context, kExitFailed, CameraBackend::Explain());
+  const auto cam = OpenChosenCamera(options, context);
+  if (!cam) return;
+  DeviceLocation where;
+  if (Status s = cam->Get_information_OS(&where)) return ReportFailure(context, "finding the camera's hub port", s);
+  ordered_json written;
+  for (size_t i = 0; i < std::size(kFields); ++i) {
+    if (!request.texts[i]) continue;
+    const Field& field = kFields[i];
+    const Status s = field.writeCamera(*cam, latin1[i].c_str(), latin1[i].size(), request.glitch);
+    if (s != status::kOk) return ReportFailure(context, CameraWriteFailure(field, s), s);
+    written[field.key] = Latin1ToUtf8(latin1[i].c_str());
+    // Some chips restart after their write and come back as a new device on the same port.
+    if (!FoundAgain(context, *cam, where)) return;
+  }
+  // The camera reports its strings from its flash after a restart.
+  cam->Reset();
+  if (!FoundAgain(context, *cam, where)) return;
+  char usb[3][64] = {};
+  if (Status s = cam->GetDescriptorString(usb[0], usb[1], usb[2])) return ReportFailure(context, "reading the USB strings", s);
+  char sn[kImageSNMaxChars + 2] = {};
+  const Status snStatus = request.texts[kSN] ? cam->GetSNString(sn, sizeof sn) : status::kOk;
+  const std::optional<std::string> back[std::size(kFields)] = {
+      usb[0], usb[1], usb[2], snStatus == status::kOk ? std::optional<std::string>(sn) : std::nullopt};
+  for (size_t i = 0; i < std::size(kFields); ++i) {
+    if (!request.texts[i]) continue;
+    const std::string expected = Expected(kFields[i], latin1[i], request.glitch);
+    if (back[i] != expected) {
+      return ReportError(context, kExitFailed,
+                         std::string("strings set failed: after a restart the camera's ") + kFields[i].key + " reads \"" +
+                             (back[i] ? Printable(*back[i]) : std::string("(none)")) + "\", not \"" +
+                             Printable(expected) + "\"");
+    }
+  }
+  if (context.json) return PrintJson(context, ordered_json{{"location", Latin1ToUtf8(where.location)}, {"written", written}}.dump());
+  for (const auto& [key, text] : written.items()) std::printf("%-15s %s\n", (key + ":").c_str(), text.get<std::string>().c_str());
+  std::printf("written to the camera at %s and read back after a restart\n", Latin1ToUtf8(where.location).c_str());
+}
+
+void Set(Context& context, const SetRequest& request, const CameraOptions& options) {
   std::string latin1[std::size(kFields)];
   bool any = false;
   for (size_t i = 0; i < std::size(kFields); ++i) {
@@ -140,6 +227,11 @@ void Set(Context& context, const SetRequest& request) {
     any = true;
   }
   if (!any) return ReportError(context, kExitUsage, "strings set: give at least one of --manufacturer, --product, --serial, --sn (see zarvex-cli --help)");
+  if (request.in.empty()) {
+    if (!request.out.empty()) return ReportError(context, kExitUsage, "strings set: --out goes with --image");
+    return SetOnCamera(context, request, latin1, options);
+  }
+  if (request.out.empty()) return ReportError(context, kExitUsage, "strings set: --image needs --out");
 
   std::vector<uint8_t> image;
   if (!ReadImageFile(context, request.in, &image)) return;
@@ -189,16 +281,17 @@ void RegisterStringsCommand(CLI::App& app, Context& context) {
   });
 
   static SetRequest request;
-  auto* set = strings->add_subcommand("set", "write strings into a copy of an image");
+  static CameraOptions setOptions;
+  auto* set = strings->add_subcommand("set", "write strings into the chosen camera, or into a copy of an image");
   for (size_t i = 0; i < std::size(kFields); ++i) {
     set->add_option(std::string("--") + kFields[i].key, request.texts[i],
                     i == 3 ? "the module serial number, 2 to 126 characters" : "the text, at most 32 characters (Latin-1)");
   }
   set->add_flag("--glitch", request.glitch, "put the character U+0007 in front of the manufacturer, product and serial");
-  set->add_option("--image", request.in, "the image to start from")->required();
-  set->add_option("--out", request.out, "the image to write (replaced whole)")->required();
-  set->add_flag("--json", context.json, "print JSON");
-  set->callback([&context] { Set(context, request); });
+  set->add_option("--image", request.in, "the image to start from instead of a camera (with --out)");
+  set->add_option("--out", request.out, "the image to write (replaced whole)");
+  AddCameraOptions(*set, setOptions, context);
+  set->callback([&context] { Set(context, request, setOptions); });
 }
 
 }  // namespace zarvex::cli

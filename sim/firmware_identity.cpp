@@ -124,10 +124,10 @@ std::optional<UsbIdentity> FirmwareIdentity(char family, const BootResult& boot,
       break;
     case 'l':
       // The application's identity record, when its complements check; else its descriptor.
-      if (FlashBe16(flash, 0xEA00) == 0x0800 && FlashBe16(flash, 0xEA06) == static_cast<uint16_t>(~FlashBe16(flash, 0xEA02)) &&
-          FlashBe16(flash, 0xEA08) == static_cast<uint16_t>(~FlashBe16(flash, 0xEA04)) && FlashBe16(flash, 0xEB00) == 0x0400 &&
-          FlashBe16(flash, 0xEB04) == static_cast<uint16_t>(~FlashBe16(flash, 0xEB02))) {
-        UsbIdentity id{FlashBe16(flash, 0xEA02), FlashBe16(flash, 0xEA04), FlashBe16(flash, 0xEB02), {}, {}, {}};
+      if (FlashLe16(flash, 0xEA00) == 0x0800 && FlashLe16(flash, 0xEA06) == static_cast<uint16_t>(~FlashLe16(flash, 0xEA02)) &&
+          FlashLe16(flash, 0xEA08) == static_cast<uint16_t>(~FlashLe16(flash, 0xEA04)) && FlashLe16(flash, 0xEB00) == 0x0400 &&
+          FlashLe16(flash, 0xEB04) == static_cast<uint16_t>(~FlashLe16(flash, 0xEB02))) {
+        UsbIdentity id{FlashLe16(flash, 0xEA02), FlashLe16(flash, 0xEA04), FlashLe16(flash, 0xEB02), {}, {}, {}};
         return id;
       }
       at = ScanDescriptors(flash);

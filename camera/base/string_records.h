@@ -25,6 +25,18 @@ inline constexpr uint8_t kStringDescriptorType = 0x03;
 // L of a USB string descriptor of that many characters (with the glitch character if set).
 inline size_t DescriptorLength(size_t chars, bool glitch) { return 2 + 2 * chars + (glitch ? 2 : 0); }
 
+// A bare descriptor of the code-bank and prefixed layouts has a 64-byte slot of its own.
+inline constexpr size_t kBareSlot = 0x40;
+
+// Whether a text's record fits `room` bytes: the bare descriptor, or the length-prefixed record
+// (two bytes more). Nothing may be written for a text that does not fit.
+inline bool BareFits(size_t chars, bool glitch, size_t room) { return DescriptorLength(chars, glitch) <= room; }
+inline bool LengthPrefixedFits(size_t chars, bool glitch, size_t room) {
+  return 2 + DescriptorLength(chars, glitch) <= room;
+}
+// Whether an SN's record length, (characters + 1) x 2, still fits its one length byte.
+inline bool SNFits(size_t chars) { return chars <= kSNMaxChars; }
+
 // The UTF-16LE bytes of text: the glitch character first when set, then each character, then
 // U+0000 up to padTo characters of text (the glitch not counted).
 std::vector<uint8_t> Utf16Le(std::string_view text, bool glitch, size_t padTo = 0);

@@ -43,6 +43,30 @@ enum class BaseRomReset {
   kRomLatchThenRestart,         // 0x2C0A <- 1, then the chip restart
 };
 
+// Where the chip's firmware keeps its USB identity (vendor id, product id, release number, each
+// little-endian, then the manufacturer and serial-number string indexes 6 and 8 bytes after the
+// vendor id) and its descriptor strings in flash.
+struct IdentityPlace {
+  enum class Kind {
+    kNone,               // nowhere the host rewrites
+    kFixed,              // fixed addresses in the sector `sector`; string records at fixed places
+    kHeaderRecord,       // the record whose pointer is the header word at H + recordField; the
+                         // vendor id 10 bytes into the record
+    kComplementRecords,  // two records in the sector `sector`: vendor and product ids and the
+                         // release number, each followed by its complement (no string indexes)
+    kCustomData,         // the custom data of the code-bank and prefixed families
+  };
+  Kind kind = Kind::kNone;
+  uint32_t sector = 0;
+  uint32_t vendorAt = 0;
+  uint16_t recordField = 0;
+  uint32_t manufacturerRecord = 0;
+  uint32_t serialRecord = 0;
+  uint32_t recordSlot = 0;  // kFixed: the bytes each string record may take
+  // Whether the USB identity may be rewritten in place (the header model "5311" never).
+  bool identityWritable = false;
+};
+
 struct ChipTraits {
   uint8_t code;
   const char* modelName;  // "5304", or a name for the older and the generic chips
@@ -57,6 +81,9 @@ struct ChipTraits {
   // The reset to ROM of a chip whose variant register (0x2051) reads 2 or more only
   // re-enumerates: nothing is written to the chip.
   bool variantRomResetIsReEnumeration = false;
+  IdentityPlace identity = {};
+  // The firmware keeps custom data (and the SN in it) that the host may rewrite in place.
+  bool customDataWritable = false;
 };
 
 // The row of a chip code; codes without a row ('d' and anything unknown) get the row of 'd',

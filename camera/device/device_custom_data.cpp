@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "camera/base/trace_log.h"
+#include "camera/device/family_resets.h"
 #include "camera/image/custom_sector.h"
 #include "camera/image/famh_layout.h"
+#include "platform/os/clock.h"
 
 namespace zarvex {
 namespace {
 
 constexpr uint32_t kNoHeader = 0xFFFFFFFF;
 constexpr uint32_t kPrefixRead = 128;  // the prefix and its slots
+constexpr uint32_t kEraseSettleMs = 100;
+constexpr uint32_t kRestartSettleMs = 500;
 
 Status ReadFour(core& engine, uint32_t address, uint8_t out[4]) { return engine.ReadFlashBlock(address, 4, out); }
 
@@ -72,6 +76,30 @@ Status GetDeviceCustomData(MyCoreExtBase& engine, uint8_t flashType, std::span<u
   std::copy(flash.begin() + sector, flash.end(), out.begin() + (placeAtAddress ? sector : 0));
   if (address) *address = sector;
   return status::kOk;
+}
+
+Status SetDeviceCustomData(MyCoreExtBaseCustom& engine, uint8_t flashType, std::span<const uint8_t> data,
+                           uint32_t address) {
+  if (data.size() < kCustomDataSize) return status::kInvalidArg;
+  const Family family = engine.Traits().family;
+  if (family != Family::D && family != Family::H) {
+    if (engine.ChipFamilyTraits().family == Family::D) return status::kNotImplemented;
+    if (address % kCustomDataSize != 0) {
+      LOG_ERR("The custom data at 0x%X is no sector of its own: not written\r\n", static_cast<unsigned>(address));
+      return status::kFail;
+    }
+    return engine.Write_Sector(data.data(), address / kCustomDataSize, flashType);
+  }
+  uint32_t block = 0;
+  if (Status s = engine.TransferBlock(&block)) return s;
+  if (Status s = engine.TransferBlock(&block)) return s;
+  if (Status s = engine.Flash_Unlock(flashType)) return s;
+  if (Status s = engine.SectorErase(address / kCustomDataSize)) return s;
+  platform::Sleep(kEraseSettleMs);
+  if (Status s = engine.WriteSectorBlocks(address, data.data(), block)) return s;
+  const Status reset = FamilySoftReset(engine);
+  platform::Sleep(kRestartSettleMs);
+  return reset == status::kDeviceGone ? status::kOk : reset;
 }
 
 }  // namespace zarvex

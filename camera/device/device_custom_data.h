@@ -7,6 +7,7 @@
 #include <span>
 
 #include "camera/flash/code_bank.h"
+#include "camera/flash/core_families.h"
 #include "camera/flash/my_core_ext_base.h"
 
 namespace zarvex {
@@ -26,5 +27,13 @@ Status GetDeviceCustomSector_FamH(MyCoreExtBase& engine, uint32_t* address);
 // header has no custom data (0x80004001).
 Status GetDeviceCustomData(MyCoreExtBase& engine, uint8_t flashType, std::span<uint8_t> out, uint32_t* address,
                            bool placeAtAddress);
+
+// Writes 4096 bytes of custom data back to the address GetDeviceCustomData reported. The header
+// families write the sector with the sector engine (0x80004001 on a code-bank camera, and for an
+// address that is not a sector's start nothing is written: 0x80004005); the code-bank and
+// prefixed families unlock the flash, erase the sector and write it block by block, then
+// restart the chip and give it 500 ms. Nothing is read back.
+Status SetDeviceCustomData(MyCoreExtBaseCustom& engine, uint8_t flashType, std::span<const uint8_t> data,
+                           uint32_t address);
 
 }  // namespace zarvex

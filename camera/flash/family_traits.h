@@ -50,6 +50,16 @@ enum class SignaturePlace {
   kCodeHeader,  // 0x100
 };
 
+// How the family rewrites a descriptor string in the camera's flash.
+enum class StringWriter {
+  kNone,           // no writer: 0x80004001
+  kRecord,         // the length-prefixed record at index x 4096 + the string-table base (or at
+                   // the chip's fixed record), its sector read, patched and written back
+  kHeaderWord,     // the same at header word (index - 1), which must be 256-byte aligned
+  kStringSector,   // the bare descriptor in the string sector's table, written block by block,
+                   // read back and compared, then the chip restarted
+};
+
 struct FamilyTraits {
   Family family;
   const char* name;          // "CoreFamF", the prefix of the names it logs
@@ -73,6 +83,9 @@ struct FamilyTraits {
   bool downloadLogsErase;         // the range download logs "SE: 0x%X" per sector
   bool eraseCountsFromCode;       // a single-sector erase counts from the running code bank
   bool erasePreparesFlash;        // a single-sector erase first uploads the set and enables ISP
+  StringWriter stringWriter = StringWriter::kRecord;
+  uint32_t stringWorkBuffer = 128 * 1024;  // the flash mirrored while a string is rewritten
+  bool stringThroughFamilyRange = false;   // the sector goes back through the family range download
 };
 
 const FamilyTraits& TraitsOf(Family family);

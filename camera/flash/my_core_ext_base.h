@@ -57,6 +57,10 @@ class MyCoreExtBase : public core {
   Status SectorEraseRange(uint32_t first, uint32_t end, EraseProgressCallback progress);
   // Programs two zero bytes over the code signature.
   Status ClearCodeSignature();
+  // Writes the 4096 bytes of the sector at flash address `start` block by block (`block` bytes
+  // each), each failed block once more; reads them back the same way.
+  Status WriteSectorBlocks(uint32_t start, const uint8_t* data, uint32_t block);
+  Status ReadSectorBlocks(uint32_t start, uint8_t* out, uint32_t block);
   // Erases a sector and writes the 4096 bytes at data into it.
   Status Write_Sector(const uint8_t* data, uint32_t sector, uint8_t flashType);
   // Erases one sector as the camera-level erase does: on the code-bank chips the number counts

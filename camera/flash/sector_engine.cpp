@@ -150,13 +150,28 @@ Status MyCoreExtBase::WriteSectorFromRom(const uint8_t* data, uint32_t sector, u
       }
     }
   }
-  const uint32_t start = sector * kSectorSize;
+  if (Status s = WriteSectorBlocks(sector * kSectorSize, data, block)) return s;
+  platform::Sleep(kWriteSectorSettleMs);
+  return status::kOk;
+}
+
+Status MyCoreExtBase::WriteSectorBlocks(uint32_t start, const uint8_t* data, uint32_t block) {
+  if (block == 0) return status::kFail;
   for (uint32_t offset = 0; offset < kSectorSize; offset += block) {
     const uint32_t length = std::min(block, kSectorSize - offset);
     if (Write_Block(start + offset, length, data + offset) == status::kOk) continue;
     if (Status s = Write_Block(start + offset, length, data + offset)) return s;
   }
-  platform::Sleep(kWriteSectorSettleMs);
+  return status::kOk;
+}
+
+Status MyCoreExtBase::ReadSectorBlocks(uint32_t start, uint8_t* out, uint32_t block) {
+  if (block == 0) return status::kFail;
+  for (uint32_t offset = 0; offset < kSectorSize; offset += block) {
+    const uint32_t length = std::min(block, kSectorSize - offset);
+    if (Read_Block(start + offset, length, out + offset) == status::kOk) continue;
+    if (Status s = Read_Block(start + offset, length, out + offset)) return s;
+  }
   return status::kOk;
 }
 

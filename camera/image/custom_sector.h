@@ -16,6 +16,7 @@ inline constexpr int kProduct = 0x8A;
 inline constexpr int kBcd = 0x8C;
 inline constexpr int kStringIndex = 0x8D;      // + kind: iManufacturer, iProduct, iSerialNumber
 inline constexpr int kSubVersion = 0x92;
+inline constexpr int kSNRecord = 0x300;
 
 inline bool HasMarker(ImageView image, ImageView::Pos pos) { return image.Matches(pos, "KRIV"); }
 

@@ -17,12 +17,8 @@ namespace {
 using Pos = ImageView::Pos;
 namespace code = image_code;
 
-// Offset of the SN record in the string sector.
-constexpr Pos kSNRecord = 0x300;
 // The SN room a first SN makes is sized for at most this many characters.
 constexpr size_t kSNRoomChars = 128;
-// A bare descriptor lies in a 64-byte slot of the string table.
-constexpr size_t kBareDescriptorRoom = 0x40;
 
 // Where a kind's string goes and how much it may take.
 struct Place {
@@ -72,7 +68,7 @@ Status FindPlace(ImageView image, int kind, Place* place) {
       if (Status s = GetStringSectorOffset(image, &sector); s != status::kOk) return s;
       const Pos entry = Pos{sector} + custom_sector::kStringEntry + custom_sector::kStringEntryStride * (kind - 1);
       if (image.At(entry - 1) < 2) return status::kOutOfMemory;
-      *place = Place{Pos{image.Address20(entry)}, true, entry - 1, kBareDescriptorRoom, false};
+      *place = Place{Pos{image.Address20(entry)}, true, entry - 1, string_record::kBareSlot, false};
       return status::kOk;
     }
     default: break;
@@ -92,7 +88,7 @@ void PutBytes(std::vector<uint8_t>& buffer, Pos pos, const std::vector<uint8_t>&
 bool Inside(Pos pos, size_t count, size_t size) { return pos >= 0 && static_cast<uint64_t>(pos) + count <= size; }
 
 EditOutcome PutBare(std::vector<uint8_t>& payload, const Place& place, std::string_view text, bool glitch) {
-  if (string_record::DescriptorLength(text.size(), glitch) > place.room) return Fail(status::kInvalidArg);
+  if (!string_record::BareFits(text.size(), glitch, place.room)) return Fail(status::kInvalidArg);
   const std::vector<uint8_t> descriptor = string_record::BareDescriptor(text, glitch);
   if (!Inside(place.at, descriptor.size(), payload.size())) return Fail(status::kUnexpected);
   PutBytes(payload, place.at, descriptor);
@@ -102,7 +98,7 @@ EditOutcome PutBare(std::vector<uint8_t>& payload, const Place& place, std::stri
 
 // Fixed slots: the old text is cleared within the slot, the record rewritten in it.
 EditOutcome PutFixed(std::vector<uint8_t>& payload, const Place& place, std::string_view text, bool glitch) {
-  if (2 + string_record::DescriptorLength(text.size(), glitch) > place.room) return Fail(status::kInvalidArg);
+  if (!string_record::LengthPrefixedFits(text.size(), glitch, place.room)) return Fail(status::kInvalidArg);
   if (!Inside(place.at, place.room, payload.size())) return Fail(status::kUnexpected);
   const size_t oldLength = payload[static_cast<size_t>(place.at) + 1];
   const size_t oldBytes = std::min(oldLength < 2 ? 0 : oldLength - 2, place.room - 4);
@@ -169,10 +165,10 @@ EditOutcome SetStringToBin(std::vector<uint8_t>& payload, int kind, std::string_
 EditOutcome SetSNToBin(std::vector<uint8_t>& payload, std::string_view text, size_t maxLength) {
   uint32_t sector = 0;
   if (Status s = GetStringSectorOffset(ImageView{payload}, &sector); s != status::kOk) return Fail(s);
-  if (text.size() > string_record::kSNMaxChars) return Fail(status::kInvalidArg);
+  if (!string_record::SNFits(text.size())) return Fail(status::kInvalidArg);
   if (text.size() < 2) return {status::kOk, false};
 
-  const size_t at = size_t{sector} + kSNRecord;
+  const size_t at = size_t{sector} + custom_sector::kSNRecord;
   const uint8_t oldLength = ImageView{payload}.At(static_cast<Pos>(at) + 1);
   // A first SN makes room for as long an SN as the caller allows.
   if (oldLength == 0 || oldLength == 0xFF) {

@@ -106,6 +106,26 @@ class camera {
   // to capacity (up to 126 characters). 0 with the text untouched when the camera holds no
   // SN, 1 when its record is damaged, the read's failure otherwise.
   Status GetSNString(char* text, size_t capacity);
+  // Rewrites the manufacturer or serial-number string in the camera's flash; the camera reports
+  // it after its next restart. The whole text is written when it has at most 32 characters, else
+  // its first `length`; length must be 1..32 (0x80070057 otherwise). glitch puts U+0007 in front.
+  // A text whose record does not fit its place is refused with 0x80070057 before anything is
+  // written; a camera that keeps no such string answers 0x80004001 (1 on the 5301 and 5302,
+  // whose index cannot be read without the flash type). The code-bank and prefixed chips are
+  // brought into their boot ROM first and restart when done, leaving the bus: open the camera
+  // anew before using it again. Their write is read back: a difference fails with 0x80004005.
+  Status SetManufacturerString(const char* text, size_t length, bool glitch);
+  Status SetSerialNumberString(const char* text, size_t length, bool glitch);
+  // Rewrites the module serial number in the camera's custom data: the text's first maxLength
+  // characters, at most 126 (0x80070057, nothing written, for more). 0x80004001 for chips that
+  // keep no custom data. The code-bank chip is brought into its boot ROM for it and opened again
+  // on its hub port afterwards; the prefixed chip restarts (leaving the bus).
+  Status SetSNString(const char* text, size_t maxLength);
+  // Rewrites the USB identity the firmware in the camera's flash reports; a zero value keeps its
+  // field. 1 without touching the camera when all three are zero, or when the chip keeps no
+  // identity the host may rewrite; 1 also when a read or write of the header chips fails. The
+  // code-bank and prefixed chips are brought into their ROM, written and opened again.
+  Status SetVIDPIDFWVersion(uint16_t vendorId, uint16_t productId, uint16_t version);
   // Carries the camera's own string data into an image as loaded before it is downloaded:
   // its serial record (mode 0 or 1 picks which), its record sector, or its string-table
   // entries and descriptors, by family, and then its SN. *image and *size change as the image

@@ -108,7 +108,7 @@ TEST_F(CliTest, RegisterCommandsReachTheChosenCamera) {
             0xD0);  // the 5306 behind two hubs
 
   EXPECT_EQ(identifier("--location Port_#0001.Hub_#0002"), 0xB0);  // the exact location text of the 5303
-  EXPECT_EQ(identifier("--serial c5306"), 0xD0);
+  EXPECT_EQ(identifier("--camera-serial c5306"), 0xD0);
   EXPECT_EQ(identifier("--usb 3c71:5310"), 0xB0);
 
   EXPECT_EQ(Cli("reg set 0x1234 0xA5 --index 4 --bench " + bench_).exit, 0);
@@ -158,19 +158,19 @@ TEST_F(CliTest, BadInputIsRefusedWithTheWordAndTheExitStatus) {
                         Case{reg + "--index 1000", 2, {"--index", "1000", "0 to 999"}},
                         Case{reg + "--index -1", 2, {"--index", "-1"}},
                         Case{reg + "--hub X", 2, {"--port"}},
-                        Case{reg + "--index 1 --serial c5301", 2, {"excludes"}},
+                        Case{reg + "--index 1 --camera-serial c5301", 2, {"excludes"}},
                         // An empty selector (an unset variable in a line script) is no camera 0.
                         Case{reg + "--location ''", 2, {"--location", "empty or blank"}},
                         Case{reg + "--location '  '", 2, {"--location", "empty or blank"}},
                         Case{reg + "--hub '' --port 3", 2, {"--hub", "empty or blank"}},
-                        Case{reg + "--serial ''", 2, {"--serial", "empty or blank"}},
+                        Case{reg + "--camera-serial ''", 2, {"--camera-serial", "empty or blank"}},
                         Case{reg + "--usb 3C71", 2, {"--usb", "VID:PID"}},
                         Case{reg + "--usb 3C71:XYZ", 2, {"--usb", "VID:PID"}},
                         Case{reg + "--wait -1", 2, {"--wait"}},
                         // No match or several: the cameras there are, with place, hub and serial.
                         Case{reg + "--index 99", 1, {"no camera with index 99", "Port_#0001.Hub_#0002", "c5306"}, true},
                         Case{reg + "--location nowhere", 1, {"0x000004E0", "Hub_#0004", "USB\\ROOT_HUB30"}, true},
-                        Case{reg + "--serial nobody", 1, {"no camera with serial \"nobody\"", "\"c5301\""}, true},
+                        Case{reg + "--camera-serial nobody", 1, {"no camera with serial \"nobody\"", "\"c5301\""}, true},
                         Case{reg + "--usb 3C71:5810", 1, {"2 cameras", "c5308\"", "c5308-car"}, true}}) {
     CliRun r = Cli(c.args);
     EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.err;

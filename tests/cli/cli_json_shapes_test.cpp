@@ -107,7 +107,7 @@ TEST_F(CliJsonShape, Errors) {
   ExpectDocumented("error-status", "reg get 0x20FF --json --location nowhere --bench " + bench_, 1);
   ExpectDocumented("error-file", "image info --json " + dir_.File("missing.bin"), 1);
   ExpectDocumented("error", "frobnicate --json", 2);
-  ExpectDocumented("error", "info --json --serial nobody --bench " + bench_, 1);
+  ExpectDocumented("error", "info --json --camera-serial nobody --bench " + bench_, 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// zarvex-cli strings on image files: shown, written into a copy and read back, and every
-// refusal leaving the output file as it was.
+// zarvex-cli strings on image files and on cameras: shown, written (into a copy of an image, or
+// into a camera's flash) and read back, and every refusal leaving the file or camera as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +112,70 @@ TEST_F(CliStrings, CameraShowsItsUSBStringsAndTheSNInItsFlash) {
   EXPECT_EQ(shown["sn"], "MOD-0007");
   const test::CliRun text = test::RunCli("strings --bench " + dir_.File("bench.json"));
   EXPECT_NE(text.out.find("SN:             MOD-0007"), std::string::npos) << text.out;
+}
+
+// strings set on cameras: written into the flash, shown by "strings" afterwards; the selector
+// by serial number is --camera-serial, so --serial is the new text.
+class CliCameraStrings : public CliStrings {
+ protected:
+  void SetUp() override {
+    dir_.Write("bench.json", R"({"hostControllers": [{"ports": 4, "attached": [
+        {"port": 1, "camera": {"id": "k", "chip": "5304", "flash": {"part": "GD25Q16C"}}},
+        {"port": 2, "camera": {"id": "n", "chip": "5307", "flash": {"part": "GD25Q16C"}}},
+        {"port": 3, "camera": {"id": "p", "chip": "5309", "flash": {"part": "GD25Q16C"}}}]}]})");
+    const test::Identity old{0x1D6B, 0x0102, 0x0315, 0x0A0B, "Old Maker", "Old Product", "OLD-1"};
+    Flash("k", test::RecordSectorImage(0x17, 122, old).Build());
+    Flash("n", test::FamDImage('S', {0x1D6B, 0x0103, 0x0315, 0, "Old Maker", "Old Product", "OLD-2"}, true).Build());
+    Flash("p", test::RecordSectorImage(0x1C, 122, {0x1D6B, 0x0104, 0x0315, 0, "Old Maker", "Old Product", "OLD-3"}).Build());
+  }
+  void Flash(const std::string& id, test::Bytes bytes) {
+    bytes.resize(2u << 20, 0xFF);
+    Image(bytes, "bench-" + id + ".flash");
+  }
+  std::string Bench() { return " --bench " + dir_.File("bench.json"); }
+  json Camera(const std::string& selector) {
+    const test::CliRun r = test::RunCli("strings --json " + selector + Bench());
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return r.exit == 0 ? json::parse(r.out) : json();
+  }
+};
+
+TEST_F(CliCameraStrings, WritesIntoTheCameraAndShowsTheStringsAfterARestart) {
+  for (const std::string selector : {"--camera-serial OLD-1", "--camera-serial OLD-2"}) {
+    SCOPED_TRACE(selector);
+    const test::CliRun set = test::RunCli("strings set --json --manufacturer 'Caf\xC3\xA9 Co' --serial NEW-9 --sn MOD-9 " +
+                                          selector + Bench());
+    ASSERT_EQ(set.exit, 0) << set.err;
+    EXPECT_EQ(json::parse(set.out)["written"]["serial"], "NEW-9");
+    const json shown = Camera("--camera-serial NEW-9");
+    EXPECT_EQ(shown["manufacturer"], "Caf\xC3\xA9 Co");
+    EXPECT_EQ(shown["product"], "Old Product");
+    EXPECT_EQ(shown["sn"], "MOD-9");
+    // Another serial again, so that NEW-9 chooses only the next camera.
+    ASSERT_EQ(test::RunCli("strings set --serial X --camera-serial NEW-9" + Bench()).exit, 0);
+  }
+}
+
+TEST_F(CliCameraStrings, RefusalsWriteNothing) {
+  const struct {
+    std::string args;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"--product P --index 0", 2, "product string is not rewritten in place"},
+      {"--serial X --index 2", 1, "keeps no such string"},
+      {"--serial " + std::string(33, 'x') + " --index 0", 1, "does not fit"},
+      {"--manufacturer " + std::string(32, 'x') + " --index 1", 1, "does not fit"},
+      {"--sn " + std::string(127, 'x') + " --index 0", 1, "0x80070057"},
+      {"--serial X --out o.bin --index 0", 2, "--out goes with --image"},
+  };
+  for (const auto& c : cases) {
+    const test::CliRun r = test::RunCli("strings set " + c.args + Bench());
+    EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+  }
+  EXPECT_EQ(Camera("--index 0")["serial"], "OLD-1");
+  EXPECT_EQ(Camera("--index 1")["manufacturer"], "Old Maker");
 }
 
 }  // namespace

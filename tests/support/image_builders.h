@@ -137,6 +137,26 @@ inline ImageBuilder HeaderImage(uint8_t second, const Identity& id, bool firstRe
   return b;
 }
 
+// A header image whose string records each open a sector of their own: index i's record at
+// the string-table base (the word at H + tableField, 0x1000) + i x 4096, where the word table
+// names it too; header word 0 (the custom data) is the first record's sector.
+inline ImageBuilder RecordSectorImage(uint8_t second, int tableField, const Identity& id) {
+  const HeaderLayout layout = HeaderLayoutFor(second);
+  constexpr size_t kBase = 0x1000;
+  ImageBuilder b(0x5000, 0xFF);
+  b.Put(0, {0x89, second}).Be16(4, kHeaderH).Be16(kHeaderH + size_t(tableField), uint16_t(kBase));
+  b.Be16(kHeaderH + size_t(layout.descriptorField), kHeaderRecordT);
+  b.Put(kHeaderRecordT, {0x00, 0x14}).Descriptor(kHeaderRecordT + 2, id.vid, id.pid, id.bcd);
+  b.Be16(kHeaderH + 2 * size_t(layout.recordBias), uint16_t(kBase + 0x1000));  // header word 0 on every layout
+  const std::string* texts[] = {&id.manufacturer, &id.product, &id.serial};
+  for (int index = 1; index <= 3; ++index) {
+    const size_t record = kBase + 0x1000 * size_t(index);
+    b.Be16(kHeaderH + 2 * size_t(index + layout.recordBias), uint16_t(record));
+    b.LengthPrefixedString(record, *texts[index - 1]);
+  }
+  return b;
+}
+
 // Fixed-offset format with the descriptor at 0xB702 and strings every 96 bytes from 0xB7E0.
 inline ImageBuilder PlainB701Image(const Identity& id) {
   ImageBuilder b(0xC000);
