@@ -18,7 +18,6 @@ class FamilyDownloadTest : public DownloadBenchTest {};
 TEST_F(FamilyDownloadTest, EachFamilyWritesTheImageFirstBlockLastAndRestartsIntoIt) {
   for (const DownloadFamily& f : kDownloadFamilies) {
     SCOPED_TRACE(f.family);
-    if (std::string(f.family) == "CoreFamD" || std::string(f.family) == "CoreFamH") continue;  // next step
     StartCamera(f.chip, f.image(OldIdentity()));
     ASSERT_EQ(Running(), sim::RunState::Firmware);
     ASSERT_EQ(ReportedIdentity(), IdentityOf(OldIdentity()));
@@ -36,6 +35,7 @@ TEST_F(FamilyDownloadTest, EachFamilyWritesTheImageFirstBlockLastAndRestartsInto
     EXPECT_GT(WithCamera([](sim::SimCamera& c) { return c.Enumerations(); }), enumerations);
     EXPECT_EQ(Running(), sim::RunState::Firmware);
     EXPECT_EQ(ReportedIdentity(), IdentityOf(NewIdentity()));
+    if (std::string(f.family) == "CoreFamH") continue;  // it writes a work copy (its own test below)
     const Bytes flash = Flash(0, buffer_.size() - 4096);
     EXPECT_TRUE(std::equal(flash.begin(), flash.end(), buffer_.begin()));
   }
