@@ -6,6 +6,7 @@
 // CoreFamD and CoreFamH have procedures of their own built from the same steps.
 #include "camera/flash/family_download.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "camera/base/trace_log.h"
@@ -81,17 +82,20 @@ Status Prepare(FamilyDownload& run) {
   return status::kOk;
 }
 
+void LogEachSectorSleep(int count) {
+  LOG_INF("Start erase %d sectors.(each se sleep %d ms)", count, static_cast<int>(kEraseSleepPerSectorMs));
+}
+
 Status EraseStandard(FamilyDownload& run, uint32_t count) {
   const FamilyTraits& t = run.Traits();
   const int n = static_cast<int>(count);
   LOG_INF("## Erase %d sectors ##", n);
   if (t.sectorVariantLogs) {
-    LOG_INF("Start erase %d sectors.(each se sleep %d ms)", n, static_cast<int>(kEraseSleepPerSectorMs));
+    LogEachSectorSleep(n);
     platform::Sleep(kEraseSettleMs);
   } else {
     if (t.downloadEraseSettles) platform::Sleep(kEraseSettleMs);
-    LOG_INF("Start erase %d sectors", n);
-    LOG_INF("Start erase %d sectors.(each se sleep %d ms)", n, static_cast<int>(kEraseSleepPerSectorMs));
+    run.LogEraseStart(count, true);
   }
   return run.EraseSectors(count);
 }
@@ -153,6 +157,11 @@ bool FamilyDownload::CountSectors(bool eraseAll, uint32_t* count) {
   return true;
 }
 
+void FamilyDownload::LogEraseStart(uint32_t count, bool sleepLine) const {
+  LOG_INF("Start erase %d sectors", static_cast<int>(count));
+  if (sleepLine) LogEachSectorSleep(static_cast<int>(count));
+}
+
 Status FamilyDownload::EraseSectors(uint32_t count) {
   if (Status s = CheckImageFitsFlash(engine_, flashType_, size_)) return s;
   const Status s = engine_.SectorEraseRange(0, count, callback_);
@@ -195,11 +204,14 @@ Status FamilyDownload::WriteAndVerify() {
       return s;
   }
   LOG_INF("Read finished");
-  for (uint32_t i = block; i < size_; ++i) {
-    if (back[i] == image_[i]) continue;
-    LOG_ERR("Compare diff addr @ %d (0x%X)", static_cast<int>(i), i);
-    LOG_ERR("Compare fail.");
-    return status::kNothingToDo;
+  if (size_ > block) {
+    const auto diff = std::mismatch(back.begin() + block, back.begin() + size_, image_ + block);
+    if (diff.first != back.begin() + size_) {
+      const auto at = static_cast<uint32_t>(diff.first - back.begin());
+      LOG_ERR("Compare diff addr @ %d (0x%X)", static_cast<int>(at), at);
+      LOG_ERR("Compare fail.");
+      return status::kNothingToDo;
+    }
   }
   if (!variant) LOG_INF("Compare success");
   return WriteFirstBlock(block, back.data());
