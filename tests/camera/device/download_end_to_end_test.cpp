@@ -48,6 +48,8 @@ TEST_F(DownloadEndToEndTest, EachFamilyRunsTheDownloadedImage) {
       {"5308", test::HeaderImage(0x17, id).Build(), true},           // E
       {"5306", test::HeaderImage(0x26, id).Build(), true},           // B
       {"5302", test::Plain6781Image(id, true).Build(), true},        // A
+      {"5307", test::FamDImage('S', id, true).Build(), true},        // D
+      {"5310", test::FamHCodeOnlyImage(id, false).Build(), false},   // H
       {"5305", ApplicationImage(id), true},                          // AF
   };
   for (const Case& c : cases) {
