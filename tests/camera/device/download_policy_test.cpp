@@ -114,6 +114,7 @@ TEST_F(DownloadPolicyTest, CodeSlotChipDecidesFromItsFirstSectorAndTheImageType)
     const Status result = Download(c.image);
     EXPECT_TRUE(log_.Logged(c.line));
     EXPECT_EQ(Invocations(), c.downloads ? 1u : 0u);
+    EXPECT_FALSE(log_.Logged("Re-enum device"));  // no SleepMSEnum: the switches stay in place
     const Writes writes = ModeWrites();
     if (c.downloads) {
       ASSERT_GE(writes.size(), c.modeWrites.size());
