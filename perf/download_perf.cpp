@@ -16,6 +16,7 @@
 #include "backends/bench/install.h"
 #include "camera/flash/my_core_ext_base.h"
 #include "camera/link/ext_node.h"
+#include "perf/bench_vendor_unit.h"
 #include "perf/process_cpu.h"
 #include "perf/scratch_bench.h"
 #include "platform/os/clock.h"
@@ -46,19 +47,10 @@ int main() {
   auto bench = platform::bench::Open(scratch.Path(), &error);
   if (!bench) return Fail(error);
 
-  std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
-  std::shared_ptr<platform::CaptureFilter> filter;
-  std::shared_ptr<platform::KsControl> control;
-  std::shared_ptr<platform::KsTopology> topology;
-  if (platform::GetServices().capture->EnumerateVideoInputs(&inputs) != 0 || inputs.empty() ||
-      inputs[0]->BindFilter(&filter) != 0 || filter->QueryKsControl(&control) != 0 ||
-      filter->QueryTopology(&topology) != 0)
-    return Fail("the bench camera cannot be opened");
-  ExtDevice device(control);
-  if (device.BindXU(topology.get(), 2, 2) != 0) return Fail("no vendor unit");
-  device.ChipCode = 'k';
+  const std::unique_ptr<ExtDevice> device = perf::BindFirstVendorUnit('k');
+  if (!device) return Fail("the bench camera cannot be opened");
   DeviceContext context;
-  context.pExt = &device;
+  context.pExt = device.get();
   MyCoreExtBase engine(Family::F, context);
 
   // The image and the 4096 bytes of slack the camera's download gives it.
