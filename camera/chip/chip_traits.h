@@ -65,6 +65,14 @@ struct IdentityPlace {
   uint32_t recordSlot = 0;  // kFixed: the bytes each string record may take
   // Whether the USB identity may be rewritten in place (the header model "5311" never).
   bool identityWritable = false;
+// What the camera's download does before it hands the image to the family procedure.
+enum class DownloadPreparation {
+  kNone,               // straight to the family procedure
+  kCodeSlotPolicy,     // the Ext boot code and code-slot rules, then a switch into Ext or ROM code
+  kBankModes,          // the boot-mode choice, the PRO downgrade rule and the re-find decision
+  kRomAndRefind,       // into the boot ROM (a restart, then found again on its port)
+  kResetToRom,         // the camera's reset to ROM
+  kBootLoaderCheck,    // images that carry a boot loader are not taken yet
 };
 
 struct ChipTraits {
@@ -84,6 +92,9 @@ struct ChipTraits {
   IdentityPlace identity = {};
   // The firmware keeps custom data (and the SN in it) that the host may rewrite in place.
   bool customDataWritable = false;
+  DownloadPreparation downloadPreparation = DownloadPreparation::kNone;
+  // A failed download is tried again (found again on its port first when it restarts).
+  bool retriesFailedDownload = false;
 };
 
 // The row of a chip code; codes without a row ('d' and anything unknown) get the row of 'd',
