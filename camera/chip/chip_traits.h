@@ -65,6 +65,8 @@ struct IdentityPlace {
   uint32_t recordSlot = 0;  // kFixed: the bytes each string record may take
   // Whether the USB identity may be rewritten in place (the header model "5311" never).
   bool identityWritable = false;
+};
+
 // What the camera's download does before it hands the image to the family procedure.
 enum class DownloadPreparation {
   kNone,               // straight to the family procedure

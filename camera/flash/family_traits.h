@@ -58,6 +58,8 @@ enum class StringWriter {
   kHeaderWord,     // the same at header word (index - 1), which must be 256-byte aligned
   kStringSector,   // the bare descriptor in the string sector's table, written block by block,
                    // read back and compared, then the chip restarted
+};
+
 // Which download procedure the family runs.
 enum class DownloadProcedure {
   kStandard,   // erase, write all but the first block, read back, then the first block
