@@ -19,13 +19,21 @@ class StationDirTest : public ::testing::Test {
   testing::ScratchDir dir_;
 };
 
-// Records what the station shows.
+// Records what the station shows; questions get `answer`.
 class RecordingSurface : public Surface {
  public:
   void AppendLog(const std::string& text) override { log += text; }
   void ShowResult(int code) override { results.push_back(code); }
+  void ShowStatus(uint32_t status) override { statuses.push_back(status); }
+  bool AskYesNo(const std::string& title, const std::string& question) override {
+    questions.push_back(title + ": " + question);
+    return answer;
+  }
   std::string log;
   std::vector<int> results;
+  std::vector<uint32_t> statuses;
+  std::vector<std::string> questions;
+  bool answer = false;
 };
 
 }  // namespace zarvex::app

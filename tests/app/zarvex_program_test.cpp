@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "sim/scratch.h"
@@ -21,9 +23,10 @@ struct ProgramRun {
 
 class ZarvexProgramTest : public ::testing::Test {
  protected:
-  void UseBench(int cameras) {
+  void UseBench(int cameras) { UseBenchJson(CamerasBench(cameras)); }
+  void UseBenchJson(const std::string& json) {
     std::string error;
-    bench_ = sim::WriteBenchToScratch(CamerasBench(cameras), &error);
+    bench_ = sim::WriteBenchToScratch(json, &error);
     ASSERT_FALSE(bench_.empty()) << error;
   }
   // Runs in the scratch folder with its own runtime directory, so the single-instance lock is
@@ -37,8 +40,18 @@ class ZarvexProgramTest : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output_.Read("out"), output_.Read("err")};
   }
   std::string Home(const std::string& name) const { return home_.Read(name); }
+  // The bench camera's flash file, "<bench stem>-<id>.flash" beside the bench.
+  std::filesystem::path FlashFile(const std::string& id) const {
+    const std::filesystem::path bench(bench_);
+    return bench.parent_path() / (bench.stem().string() + "-" + id + ".flash");
+  }
+  std::string ReadFile(const std::filesystem::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // An image the benches' cameras take.
   std::string WriteImage(const std::string& name) {
-    const auto bytes = test::PlainB701Image(test::SampleIdentity()).Build();
+    const auto bytes = test::Plain6781Image(test::SampleIdentity(), true).Build();
     return home_.Write(name, std::string(bytes.begin(), bytes.end()));
   }
 
@@ -59,12 +72,8 @@ TEST_F(ZarvexProgramTest, UnattendedRunsExitWithTheirResultAndLeaveItInResultTxt
                         Case{"/f nothere.bin", 9, "Cannot open : nothere.bin\n"},
                         // The image is loaded only with a camera: an index beyond the list ends first.
                         Case{"/f " + image + " /index 2", 31, "\nDevice /index 2 not found.\n"},
-                        // An absolute path after /f is its value, and /index 1 selects the second camera;
-                        // this build cannot download, and says so instead of succeeding.
-                        Case{"/f " + image + " /index 1", 1, "Choose 1 : Cam "},
-                        Case{"-f " + image, 1, "Download is not available in this build of the station.\n"},
-                        Case{"/d /index 1", 2, "Dump is not available in this build of the station.\n"},
-                        Case{"/e", 3, "Erase is not available in this build of the station.\n"}}) {
+                        Case{"/d /index 1", 0, "Choose 1 : Cam 1 \n"},
+                        Case{"/e", 0, "Flash erase finished!\n"}}) {
     SCOPED_TRACE(c.args);
     const ProgramRun run = Zarvex(c.args);
     EXPECT_EQ(run.exit, c.exit) << run.out << run.err;
@@ -102,6 +111,24 @@ TEST_F(ZarvexProgramTest, WithoutAnOperationItNeedsTheWindowAndSaysSo) {
   EXPECT_EQ(run.exit, 9);
   EXPECT_NE(run.out.find("Choose 0 : "), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Choose 1 : "), std::string::npos);
+}
+
+TEST_F(ZarvexProgramTest, HeadlessDumpAndEraseWorkOnTheChosenCamera) {
+  UseBenchJson(CamerasBench(2, "0x0315", "5308"));
+  std::string flash(128 * 1024, '\0');  // the bench's part 17
+  for (size_t i = 0; i < flash.size(); ++i) flash[i] = static_cast<char>(i * 13 + (i >> 10));
+  for (const char* id : {"c0", "c1"}) std::ofstream(FlashFile(id), std::ios::binary) << flash;
+
+  ProgramRun run = Zarvex("/d /index 1");
+  EXPECT_EQ(run.exit, 0) << run.out;
+  EXPECT_NE(run.out.find("Save to Dump.bin ok\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(Home("Dump.bin") == flash) << Home("Dump.bin").size();
+
+  run = Zarvex("-e -index 1");
+  EXPECT_EQ(run.exit, 0) << run.out;
+  EXPECT_EQ(Home("Result.txt"), "0");
+  EXPECT_EQ(ReadFile(FlashFile("c1")), std::string(flash.size(), '\xFF'));
+  EXPECT_TRUE(ReadFile(FlashFile("c0")) == flash);
 }
 
 }  // namespace
