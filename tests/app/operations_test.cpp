@@ -158,8 +158,13 @@ TEST_F(OperationsTest, DownloadChecksInTheirOrder) {
     std::function<void(ToolSettings&)> settings;
     int result;
     const char* said;
+    std::vector<uint8_t> flash = {};  // at address 0
   };
   const auto keep = [](ToolSettings&) {};
+  // The 5310's own image, and a camera whose prefix puts slot 0 elsewhere.
+  const std::vector<uint8_t> own = test::FamHPrefixedImage(test::SampleIdentity(0x3C71, 0x5A10)).Build();
+  test::ImageBuilder otherLayout(0x100, 0xFF);
+  test::FamHPrefix(otherLayout, 0, 1, 0x4000);
   const std::string emptyInput = dir_.File("in") + "/";
   // Each case breaks one check; the checks before it pass.
   const Case cases[] = {
@@ -177,6 +182,8 @@ TEST_F(OperationsTest, DownloadChecksInTheirOrder) {
        result::kFwLoadFail, "it seems bin file not match IC\r\nAbort\r\n"},
       {"image of another maker", "5310", "", test::FamHPrefixedImage(test::SampleIdentity(0x1234)).Build(), keep,
        result::kVidPidMismatch, "Cannot download firmware to this device, VID/PID not match.\r\n"},
+      {"flash prefix of another layout", "5310", "", own, keep, result::kUnknownError,
+       "** Cannot download FW to this device, please contact vendor.\r\n", otherLayout.Build()},
       {"download fails", "5302", kEraseRefused, Image5302(), keep, result::kDownloadFail, "Skip reset device\r\n"},
   };
   for (const Case& c : cases) {
@@ -184,13 +191,15 @@ TEST_F(OperationsTest, DownloadChecksInTheirOrder) {
     settings_ = ToolSettings();
     c.settings(settings_);
     Attach(c.chip, c.cameraExtra);
+    if (!c.flash.empty()) SetFlash(0, c.flash);
     surface_.log.clear();
     cameras_.SetImagePath(c.image.empty() ? dir_.File("missing.bin")
                                           : dir_.Write("fw.bin", std::string(c.image.begin(), c.image.end())));
     cameras_.Enumerate();
     EXPECT_EQ(operations_.Download(), c.result) << Log();
     EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
-    EXPECT_EQ(Log().find("Start Download FW") != std::string::npos, c.result == result::kDownloadFail) << Log();
+    const bool reachedWorker = c.result == result::kDownloadFail || c.result == result::kUnknownError;
+    EXPECT_EQ(Log().find("Start Download FW") != std::string::npos, reachedWorker) << Log();
   }
 }
 
