@@ -18,17 +18,6 @@
 namespace zarvex::app {
 namespace {
 
-// The lines appear in the log in this order (others may lie between).
-::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& lines) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    const size_t found = log.find(line, at);
-    if (found == std::string::npos) return ::testing::AssertionFailure() << "no \"" << line << "\" in order in\n" << log;
-    at = found + line.size();
-  }
-  return ::testing::AssertionSuccess();
-}
-
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> bytes(n);
   for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 12));

@@ -19,6 +19,17 @@ class StationDirTest : public ::testing::Test {
   testing::ScratchDir dir_;
 };
 
+// The texts appear in this order (others may lie between).
+inline ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    const size_t found = text.find(part, at);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "no \"" << part << "\" in order in\n" << text;
+    at = found + part.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Records what the station shows; questions get `answer`.
 class RecordingSurface : public Surface {
  public:
