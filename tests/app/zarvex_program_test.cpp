@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/scratch.h"
 #include "station_bench.h"
+#include "station_fixture.h"
 #include "support/image_builders.h"
 #include "support/scratch_dir.h"
 
@@ -129,6 +132,86 @@ TEST_F(ZarvexProgramTest, HeadlessDumpAndEraseWorkOnTheChosenCamera) {
   EXPECT_EQ(Home("Result.txt"), "0");
   EXPECT_EQ(ReadFile(FlashFile("c1")), std::string(flash.size(), '\xFF'));
   EXPECT_TRUE(ReadFile(FlashFile("c0")) == flash);
+}
+
+// A line with the shop floor on: the line system drops A123.txt before each run.
+class ZarvexDownloadTest : public ZarvexProgramTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(home_.path() / "in");
+    std::filesystem::create_directories(home_.path() / "out");
+    home_.Write("in/A123.txt", "");
+  }
+  void Settings(const std::string& more = "") {
+    home_.Write("setting.ini", "[ShopFloor]\r\nEnable=1\r\nSF_IN=" + home_.File("in") + "\r\nSF_OUT=" +
+                                   home_.File("out") + "\r\nReadTxtNameRule=1\r\n" + more);
+  }
+  bool InputLeft() const { return std::filesystem::exists(home_.path() / "in/A123.txt"); }
+  // The second camera is a 5308 whose firmware uses the write-protect pin, held low.
+  static std::string ProtectedSecondCamera() {
+    return R"({"hostControllers": [{"ports": 8, "attached": [)"
+           R"({"port": 1, "camera": {"id": "c0", "chip": "5308", "flash": {"part": 17}}},)"
+           R"({"port": 2, "camera": {"id": "c1", "chip": "5308", "firmwareTags": ["FWPO"],)"
+           R"( "flash": {"part": 17, "writeProtect": "low"}}}]}]})";
+  }
+  std::string WriteImageFor5308(const std::string& name) {
+    const auto bytes = test::HeaderImage(0x1A, test::SampleIdentity()).Build();
+    image_ = std::string(bytes.begin(), bytes.end());
+    return home_.Write(name, image_);
+  }
+  std::string image_;
+};
+
+TEST_F(ZarvexDownloadTest, DownloadsToTheChosenCameraAndAnswersTheShopFloor) {
+  UseBench(2);
+  Settings();
+  WriteImage("fw.bin");
+  const std::string image = Home("fw.bin");
+  const ProgramRun run = Zarvex("/f fw.bin /index 1");
+  EXPECT_EQ(run.exit, 0) << run.out;
+  EXPECT_EQ(Home("Result.txt"), "0");
+  EXPECT_TRUE(InOrder(run.out, {"Choose 1 : Cam 1 ", "Start Download FW\n", "Reset device\n", "Download Success\n"}));
+  EXPECT_EQ(Home("out/A123.txt"), "PASS,\r\r\n0,Success\r\r\n");
+  EXPECT_FALSE(InputLeft());
+  // The camera holds the image, with the flash-mode byte the library sets for its part (0x6010).
+  std::string flash = ReadFile(FlashFile("c1"));
+  ASSERT_GE(flash.size(), image.size());
+  flash[0x6010] = image[0x6010];
+  EXPECT_TRUE(flash.compare(0, image.size(), image) == 0);
+  EXPECT_TRUE(ReadFile(FlashFile("c0")).empty());
+}
+
+TEST_F(ZarvexDownloadTest, AWriteProtectedCameraIsUnlockedWhenAskedAndRefusedOtherwise) {
+  UseBenchJson(ProtectedSecondCamera());
+  WriteImageFor5308("fw.bin");
+  Settings();
+  ProgramRun run = Zarvex("/f fw.bin /index 1");
+  EXPECT_EQ(run.exit, 1) << run.out;
+  EXPECT_NE(run.out.find("*** This device is protected ***"), std::string::npos) << run.out;
+  EXPECT_EQ(Home("out/A123.txt"), "NG,E0010,\r\r\n1,Download fail\r\r\n");
+  EXPECT_FALSE(InputLeft());
+
+  home_.Write("in/A124.txt", "");
+  Settings("[DEBUG]\r\nunlocksf=1\r\n");
+  run = Zarvex("/f fw.bin /index 1");
+  EXPECT_EQ(run.exit, 0) << run.out;
+  EXPECT_NE(run.out.find("Try unlock for you OK\n"), std::string::npos) << run.out;
+  EXPECT_EQ(Home("out/A124.txt"), "PASS,\r\r\n0,Success\r\r\n");
+  EXPECT_TRUE(ReadFile(FlashFile("c1")).compare(0, image_.size(), image_) == 0);
+}
+
+TEST_F(ZarvexDownloadTest, AMissingImageOrCameraLeavesTheInputForTheNextTry) {
+  UseBench(2);
+  Settings();
+  WriteImage("fw.bin");
+  for (const auto& [args, exit] : {std::pair<std::string, int>{"/f nothere.bin /index 1", 9}, {"/f fw.bin /index 2", 31}}) {
+    SCOPED_TRACE(args);
+    const ProgramRun run = Zarvex(args);
+    EXPECT_EQ(run.exit, exit) << run.out;
+    EXPECT_EQ(Home("Result.txt"), std::to_string(exit));
+    EXPECT_TRUE(InputLeft());
+    EXPECT_TRUE(ReadFile(FlashFile("c1")).empty());
+  }
 }
 
 }  // namespace
