@@ -302,5 +302,33 @@ TEST_F(StressTestTest, StopsAtTheFirstFailingCycleAndKeepsItsLog) {
   EXPECT_EQ(Log().find("Stress Test 1 / 0"), std::string::npos);
 }
 
+TEST_F(StressTestTest, RunsItsCyclesUntilTheCountOrACancel) {
+  struct Case {
+    int count;
+    size_t cancelInCycle;  // 0: never
+    int cycles;
+  };
+  for (const Case& c : {Case{3, 0, 3}, Case{10, 2, 2}, Case{-1, 3, 3}}) {
+    SCOPED_TRACE(c.count);
+    Attach("5302", "", R"({"part": 17)");
+    List(Image5302());
+    surface_.log.clear();
+    surface_.statuses.clear();
+    // The button is pressed again while that cycle's download runs: the download completes.
+    surface_.onStatus = [&] {
+      if (surface_.statuses.size() == c.cancelInCycle) stress_.Press();
+    };
+    ASSERT_TRUE(stress_.Press());
+    EXPECT_EQ(stress_.Run(true, c.count), result::kSuccess) << Log();
+    const std::string total = std::to_string(c.count);
+    const std::string last = "######## Stress Test " + std::to_string(c.cycles) + " / " + total + " ########\r\n";
+    EXPECT_TRUE(InOrder(Log(), {"######## Stress Test 1 / " + total + " ########\r\n", last, "Stress test finished ok\r\n"}));
+    EXPECT_EQ(Log().find("Stress Test " + std::to_string(c.cycles + 1) + " / "), std::string::npos) << Log();
+    EXPECT_EQ(surface_.statuses, std::vector<uint32_t>(static_cast<size_t>(c.cycles), 0));
+    EXPECT_EQ(stress_.CycleText(), std::to_string(c.cycles) + " /");
+    EXPECT_STREQ(stress_.ButtonCaption(), "Stress Test");
+  }
+}
+
 }  // namespace
 }  // namespace zarvex::app

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,16 @@ inline ::testing::AssertionResult InOrder(const std::string& text, const std::ve
   return ::testing::AssertionSuccess();
 }
 
-// Records what the station shows; questions get `answer`.
+// Records what the station shows; questions get `answer`, and `onStatus` (when set) runs after
+// each status is shown.
 class RecordingSurface : public Surface {
  public:
   void AppendLog(const std::string& text) override { log += text; }
   void ShowResult(int code) override { results.push_back(code); }
-  void ShowStatus(uint32_t status) override { statuses.push_back(status); }
+  void ShowStatus(uint32_t status) override {
+    statuses.push_back(status);
+    if (onStatus) onStatus();
+  }
   bool AskYesNo(const std::string& title, const std::string& question) override {
     questions.push_back(title + ": " + question);
     return answer;
@@ -45,6 +50,7 @@ class RecordingSurface : public Surface {
   std::vector<uint32_t> statuses;
   std::vector<std::string> questions;
   bool answer = false;
+  std::function<void()> onStatus;
 };
 
 }  // namespace zarvex::app
