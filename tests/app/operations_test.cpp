@@ -74,6 +74,33 @@ TEST_F(OperationsTest, DumpWritesTheWholeFlashIntoDumpBin) {
   EXPECT_EQ(surface_.statuses, (std::vector<uint32_t>{0}));
 }
 
+TEST_F(OperationsTest, AFlashThatCannotBeIdentifiedDumps256KB) {
+  Attach("5302", "", R"({"part": "custom")");
+  List();
+  EXPECT_EQ(operations_.Dump(), result::kSuccess) << Log();
+  EXPECT_EQ(operations_.WorkerText(), "Unknown flash type! \r\n");
+  EXPECT_NE(Log().find("[WARNING] Unknown flash type! \r\nFW Uploading...(256.0 KB) \r\n"), std::string::npos) << Log();
+  EXPECT_EQ(dir_.Read("Dump.bin").size(), 256u * 1024);
+}
+
+TEST_F(OperationsTest, ReworkKeepsTheStringsAndTheShopFloorInput) {
+  std::filesystem::create_directories(dir_.path() / "in");
+  std::filesystem::create_directories(dir_.path() / "out");
+  dir_.Write("in/A123.txt", "");
+  dir_.Write("SerialNumber.txt", "SN*****\r\nSN01099\r\n");
+  settings_.shopFloorEnable = 1;
+  settings_.sfIn = dir_.File("in") + "/";
+  settings_.sfOut = dir_.File("out") + "/";
+  settings_.String(StringKind::kModuleSerial) = {.file = "SerialNumber.txt", .burn = 1, .autoPlus = 1};
+  settings_.rework = 1;
+  Attach("5302", "", R"({"part": 17)");
+  List(Image5302());
+  EXPECT_EQ(operations_.Download(), result::kSuccess) << Log();
+  EXPECT_EQ(dir_.Read("SerialNumber.txt"), "SN*****\r\nSN01099\r\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "in/A123.txt"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "out"));
+}
+
 TEST_F(OperationsTest, AFailedDumpKeepsTheEarlierDumpWhole) {
   Attach("5302", R"(, "faults": [{"selector": "XU_SF_DATA", "direction": "get", "nth": 40, "times": 1000, "status": "fail"}])");
   List();
