@@ -81,17 +81,20 @@ Status Prepare(FamilyDownload& run) {
   return status::kOk;
 }
 
+void LogEachSectorSleep(int count) {
+  LOG_INF("Start erase %d sectors.(each se sleep %d ms)", count, static_cast<int>(kEraseSleepPerSectorMs));
+}
+
 Status EraseStandard(FamilyDownload& run, uint32_t count) {
   const FamilyTraits& t = run.Traits();
   const int n = static_cast<int>(count);
   LOG_INF("## Erase %d sectors ##", n);
   if (t.sectorVariantLogs) {
-    LOG_INF("Start erase %d sectors.(each se sleep %d ms)", n, static_cast<int>(kEraseSleepPerSectorMs));
+    LogEachSectorSleep(n);
     platform::Sleep(kEraseSettleMs);
   } else {
     if (t.downloadEraseSettles) platform::Sleep(kEraseSettleMs);
-    LOG_INF("Start erase %d sectors", n);
-    LOG_INF("Start erase %d sectors.(each se sleep %d ms)", n, static_cast<int>(kEraseSleepPerSectorMs));
+    run.LogEraseStart(count, true);
   }
   return run.EraseSectors(count);
 }
@@ -151,6 +154,11 @@ bool FamilyDownload::CountSectors(bool eraseAll, uint32_t* count) {
   engine_.GetFlashSizeAndName(flashType_, &flashSize, name);
   *count = flashSize / kSectorSize;
   return true;
+}
+
+void FamilyDownload::LogEraseStart(uint32_t count, bool sleepLine) const {
+  LOG_INF("Start erase %d sectors", static_cast<int>(count));
+  if (sleepLine) LogEachSectorSleep(static_cast<int>(count));
 }
 
 Status FamilyDownload::EraseSectors(uint32_t count) {

@@ -38,6 +38,8 @@ class FamilyDownload {
   // The sectors to erase: the whole part with eraseAll, else those the image covers. An
   // erase-all without a flash type has no size to go by: state 27, progress 100 and false.
   bool CountSectors(bool eraseAll, uint32_t* count);
+  // "Start erase %d sectors", and with sleepLine the line that names the wait per sector.
+  void LogEraseStart(uint32_t count, bool sleepLine) const;
   // Refuses an image larger than the part (0x80070057, nothing erased), then erases the
   // sectors from the top down behind a destroyed signature.
   Status EraseSectors(uint32_t count);

@@ -214,6 +214,21 @@ TEST_F(DownloadPolicyTest, BrokenPrefixesAreNotFollowed) {
   }
 }
 
+// The preparations write before the family procedure does (the 5306's reset to ROM erases
+// sector 0, the Ext update rewrites the first sectors): the size guard comes first.
+TEST_F(DownloadPolicyTest, AnImageLargerThanTheFlashIsRefusedBeforeAnyWrite) {
+  Bytes ext = ExtOnly(0x106);
+  ext.resize(0x10001, 0xFF);
+  for (const auto& [chip, image] : {std::pair<std::string, Bytes>{"5310", ext}, {"5306", test::PatternImage(0x10001, 6)}}) {
+    SCOPED_TRACE(chip);
+    OpenWithFlash(test::CameraJson(chip, 1), ExtOnly());  // a 64 KB part
+    EXPECT_EQ(cam_->Download_FW(image.data(), image.size(), 1, 0, 0, nullptr, nullptr, 0, 0, nullptr, nullptr),
+              hr::kInvalidArg);
+    EXPECT_EQ(FlashChanges(), 0u);
+    EXPECT_EQ(ModeWrites(), Writes{});
+  }
+}
+
 TEST_F(DownloadPolicyTest, AnEnvelopedImageIsAnUnknownTypeOnTheCodeSlotChip) {
   OpenWithFlash(test::CameraJson("5310", kFlashType), SecureCode());
   const Bytes plain = SecureCode();
