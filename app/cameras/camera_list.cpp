@@ -19,6 +19,7 @@ constexpr const char* kNoCamera = "Can't find VantrelIT Camera.\r\n";
 constexpr const char* kNotMatched = "\r\n\t*** This device not match ***\r\n";
 constexpr int kChipTypeRetries = 5;
 constexpr int kFlashTypeRetries = 2;
+constexpr size_t kModuleSerialCapacity = 128;  // the library's longest SN and its terminator
 
 std::string Format(const char* format, auto... values) {
   char text[512];
@@ -123,6 +124,8 @@ bool CameraList::Select(int position) {
     log_.Append("Get device information fail.\r\n");
     return true;
   }
+  uint8_t subVersion[4] = {};
+  if (cam.GetSubVersion(subVersion) == 0) readout_.subVersion = static_cast<uint16_t>(subVersion[0] << 8 | subVersion[1]);
   const DeviceLocation& id = readout_.identity;
   log_.Append(Format("Choose %d : %s \r\n\tVid=0x%.4X, Pid=0x%.4X, Bcd=0x%.4X, Port=%d, MI=%02d\r\n\r\n", position,
                      names_[static_cast<size_t>(position)].c_str(), id.VID, id.PID, id.REV, id.port, id.MI));
@@ -141,6 +144,8 @@ bool CameraList::Select(int position) {
     readout_.product = product;
     readout_.serial = serial;
   }
+  char moduleSerial[kModuleSerialCapacity] = {};
+  if (cam.GetSNString(moduleSerial, sizeof moduleSerial) == 0) readout_.moduleSerial = moduleSerial;
   MatchDeviceSet();
   ApplyMatch();
   return true;
@@ -213,6 +218,11 @@ void CameraList::MatchDeviceSet() {
   WriteResultFile(resultCode_);
   log_.Append("Cannot open : " + entry->image + "\r\n");
   if (settings_.log) WriteDatedLog(log_.Pane());
+}
+
+int CameraList::ReloadImage() {
+  Load(imagePath_);
+  return resultCode_;
 }
 
 void CameraList::Load(const std::string& path) {

@@ -21,12 +21,13 @@ inline constexpr int kMaxListedCameras = 5;
 // What the identity panel shows of the selected camera.
 struct CameraReadout {
   DeviceLocation identity;
-  uint16_t subVersion = 0;  // the library does not read it yet: 0
+  uint16_t subVersion = 0;  // the firmware's sub-version in the flash; 0 when it cannot be read
   char chipCode = 0;
   uint8_t chipOption = 0;   // register 0x20A1
   uint8_t flashType = 0;    // 0: unknown
   std::string flashTypeName;
-  std::string manufacturer, product, serial;  // unchanged when the camera cannot say
+  std::string manufacturer, product, serial;  // empty when the camera cannot say
+  std::string moduleSerial;                   // the SN row; empty when the camera holds none
 };
 
 class CameraList {
@@ -59,6 +60,9 @@ class CameraList {
   const LoadedImage& Image() const { return image_; }
   // The result the last selection left: 9 when its image could not be loaded, else 0.
   int ResultCode() const { return resultCode_; }
+  // Loads the image named by the path box again (a download does before it writes); its
+  // result, 0 or 9, and the log line of the load.
+  int ReloadImage();
 
  private:
   void EnumerateByIndex();

@@ -45,7 +45,9 @@ int RunUnattended(const CommandLine& commandLine, Surface& surface) {
     log.Append(IndexNotFoundText(commandLine.deviceIndex));
   } else {
     ShopFloor shopFloor(settings);
-    Operations operations(cameras, log, shopFloor);
+    Operations operations(settings, cameras, log, shopFloor, surface);
+    operations.SetUnattended(true);
+    if (commandLine.hasSerialArgument) operations.SetSerialArgument(commandLine.serialArgument);
     code = RunOperation(commandLine, settings, operations);
   }
   // Written on every end, so a line script never reads the code of an earlier run.
