@@ -11,6 +11,7 @@
 #include "platform/os/clock.h"
 #include "support/bench_fixture.h"
 #include "support/image_builders.h"
+#include "support/log_capture.h"
 #include "zarvex/camera.h"
 
 namespace zarvex {
@@ -67,12 +68,12 @@ class DeviceStringsTest : public test::BenchTest {
     FAIL() << "the camera did not come back";
   }
   struct Usb {
-    std::string manufacturer, serial;
+    std::string manufacturer, product, serial;
   };
   Usb Descriptors() {
     char m[64] = {}, p[64] = {}, s[64] = {};
     EXPECT_EQ(cam_.GetDescriptorString(m, p, s), 0);
-    return {m, s};
+    return {m, p, s};
   }
   camera cam_;
 };
@@ -116,6 +117,7 @@ TEST_F(DeviceStringsTest, EachFamilyRewritesItsStringsAndReportsThemAfterARestar
         const Usb usb = Descriptors();
         EXPECT_EQ(serial ? usb.serial : usb.manufacturer, c.shown);
         EXPECT_EQ(serial ? usb.manufacturer : usb.serial, serial ? kOld.manufacturer : kOld.serial);
+        EXPECT_EQ(usb.product, kOld.product) << "the product string's table entry stays";
       }
     }
   }
@@ -159,7 +161,7 @@ TEST_F(DeviceStringsTest, ChipsWithoutTheStringSaySoAndWriteNothing) {
 }
 
 // The string-sector writers read their sector back: a part that programs a wrong bit fails the
-// write instead of reporting it done.
+// write instead of reporting it done, and the log says where it went wrong.
 TEST_F(DeviceStringsTest, AStringSectorThatReadsBackWrongFails) {
   for (const Chip& chip : WritableChips()) {
     if (chip.slot == 32) continue;
@@ -167,7 +169,10 @@ TEST_F(DeviceStringsTest, AStringSectorThatReadsBackWrongFails) {
     const int sector = std::string(chip.preset) == "5307" ? 0x2000 : 0x1000;
     Open(chip.preset, chip.flash,
          R"({"part": "GD25Q16C", "bitFlips": [{"address": )" + std::to_string(sector + 6) + R"(, "mask": 1}]})");
+    test::LogCapture log;
     EXPECT_EQ(cam_.SetSerialNumberString("NEW-2", 5, false), status::kFail);
+    EXPECT_EQ(log.Count("[INF] start sector erase\r\n"), 1u);
+    EXPECT_EQ(log.Count("[ERR] Compare Fail.\r\n"), 1u);
   }
 }
 
@@ -223,6 +228,11 @@ TEST_F(DeviceStringsTest, EachFamilyRewritesTheSN) {
   }
   Open("older-6x", test::HeaderImage(0x17, kOld).Build());
   EXPECT_EQ(cam_.SetSNString("SN-1", 4), status::kNotImplemented);
+  // The 5302's custom data starts inside a sector: written back as a sector it would shift.
+  Open("5302", test::Plain6781Image(kOld, false).Build());
+  const Bytes before = Flash();
+  EXPECT_EQ(cam_.SetSNString("SN-1", 4), status::kFail);
+  EXPECT_EQ(Flash(), before);
 }
 
 // The USB identity: zero fields keep theirs; all zero touches nothing.
@@ -242,6 +252,11 @@ TEST_F(DeviceStringsTest, TheIdentityIsRewrittenFieldByField) {
     EXPECT_EQ(where.PID, kOld.pid);
     EXPECT_EQ(where.REV, 0x0999);
   }
+  // The "5311" model keeps its identity elsewhere than the header's record: refused, untouched.
+  Open("5304", test::RecordSectorImage(0x17, 122, kOld).Text(0x0B, "5311").Build());
+  const Bytes before = Flash();
+  EXPECT_EQ(cam_.SetVIDPIDFWVersion(0x2222, 0x3333, 0x0999), status::kNotImplemented);
+  EXPECT_EQ(Flash(), before);
 }
 
 // The boot-loader chip keeps its identity in two records of values and complements; the new
