@@ -221,6 +221,7 @@ void SpiFlash::ProgramPage() {
   const uint8_t* buffer = page_.data();
   for (uint32_t k = 0; k < pageSize; ++k) page[k] &= buffer[k];
   dirty_ = true;
+  if (recording_) operations_.push_back({FlashOperation::Kind::Program, pageBase_ + pageOffset_, sent});
 }
 
 void SpiFlash::Erase(uint32_t address, uint32_t length, uint32_t micros) {
@@ -229,6 +230,7 @@ void SpiFlash::Erase(uint32_t address, uint32_t length, uint32_t micros) {
   length = std::min(length, info_.size - address);
   std::memset(memory_.data() + address, 0xFF, length);
   dirty_ = true;
+  if (recording_) operations_.push_back({FlashOperation::Kind::Erase, address, length});
   if (micros) StartBusy(micros);
 }
 

@@ -20,6 +20,16 @@ struct BitFlip {
   uint8_t mask = 0;
 };
 
+// One change the part made to its memory, in the order it made them: an erase of a region, or
+// a page program of the bytes sent (address of the first byte sent, count sent).
+struct FlashOperation {
+  enum class Kind : uint8_t { Erase, Program };
+  Kind kind = Kind::Erase;
+  uint32_t address = 0;
+  uint32_t length = 0;
+  bool operator==(const FlashOperation&) const = default;
+};
+
 class SpiFlash {
  public:
   SpiFlash(const FlashPartInfo& info, DeviceTime* time);
@@ -47,6 +57,13 @@ class SpiFlash {
   void SetWriteProtectPin(bool high) { wpHigh_ = high; }
   bool WriteProtectPin() const { return wpHigh_; }
   void AddBitFlip(const BitFlip& flip) { flips_.push_back(flip); }
+  // The record of erases and programs that reached the memory (refused ones are not), off
+  // until asked for; switching it on starts an empty record.
+  void RecordOperations(bool on) {
+    recording_ = on;
+    operations_.clear();
+  }
+  const std::vector<FlashOperation>& Operations() const { return operations_; }
   // Power lost and back: an instruction whose chip select never rose is dropped, running work
   // ends, and the latches (write enable, EWSR, AAI) start clear. Memory and status stay.
   void PowerCycle();
@@ -80,6 +97,8 @@ class SpiFlash {
   bool statusDirty_ = false;
   uint64_t busyUntil_ = 0;
   std::vector<BitFlip> flips_;
+  bool recording_ = false;
+  std::vector<FlashOperation> operations_;
 
   // The instruction being shifted.
   bool selected_ = false;

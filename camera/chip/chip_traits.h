@@ -43,6 +43,16 @@ enum class BaseRomReset {
   kRomLatchThenRestart,         // 0x2C0A <- 1, then the chip restart
 };
 
+// What the camera's download does before it hands the image to the family procedure.
+enum class DownloadPreparation {
+  kNone,               // straight to the family procedure
+  kCodeSlotPolicy,     // the Ext boot code and code-slot rules, then a switch into Ext or ROM code
+  kBankModes,          // the boot-mode choice, the PRO downgrade rule and the re-find decision
+  kRomAndRefind,       // into the boot ROM (a restart, then found again on its port)
+  kResetToRom,         // the camera's reset to ROM
+  kBootLoaderCheck,    // images that carry a boot loader are not taken yet
+};
+
 struct ChipTraits {
   uint8_t code;
   const char* modelName;  // "5304", or a name for the older and the generic chips
@@ -57,6 +67,9 @@ struct ChipTraits {
   // The reset to ROM of a chip whose variant register (0x2051) reads 2 or more only
   // re-enumerates: nothing is written to the chip.
   bool variantRomResetIsReEnumeration = false;
+  DownloadPreparation downloadPreparation = DownloadPreparation::kNone;
+  // A failed download is tried again (found again on its port first when it restarts).
+  bool retriesFailedDownload = false;
 };
 
 // The row of a chip code; codes without a row ('d' and anything unknown) get the row of 'd',

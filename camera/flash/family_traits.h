@@ -50,6 +50,36 @@ enum class SignaturePlace {
   kCodeHeader,  // 0x100
 };
 
+// Which download procedure the family runs.
+enum class DownloadProcedure {
+  kStandard,   // erase, write all but the first block, read back, then the first block
+  kCodeBank,   // the standard steps behind CoreFamD's own preparation and prefix patch
+  kCodeSlots,  // CoreFamH: the secure attempt first, then the standard steps on a work copy
+  kChecksum,   // the checksum-verified download, not built: 0x80004001
+};
+
+// How the standard download gives the host the flash before it erases.
+enum class DownloadIsp {
+  kSwitchOn,    // XU_ISP_ENABLE <- 1, then 300 ms
+  kSettleOnly,  // no switch (the erase range switches it), the 300 ms stay
+  kNone,        // no switch and no wait
+};
+
+// How the download checks the first block after writing it last.
+enum class FirstBlockCheck {
+  kSkipByte2,  // read back, compare all but byte 2 (the flash-class byte)
+  kAllBytes,   // read back, compare every byte
+  kNone,       // no check read: the write's status is the result
+};
+
+// How the download restarts the chip at its end when asked to.
+enum class DownloadRestart {
+  kChipRestart,           // core::ResetChip, not after 0x8007001F
+  kRomLatchClearedFirst,  // 0x2C0A <- 0 (also after 0x8007001F), then the chip restart
+  kSoftReset,             // the family soft reset, not after 0x8007001F
+  kSoftResetUnless995,    // the same, also skipped when the result is 995
+};
+
 struct FamilyTraits {
   Family family;
   const char* name;          // "CoreFamF", the prefix of the names it logs
@@ -73,6 +103,15 @@ struct FamilyTraits {
   bool downloadLogsErase;         // the range download logs "SE: 0x%X" per sector
   bool eraseCountsFromCode;       // a single-sector erase counts from the running code bank
   bool erasePreparesFlash;        // a single-sector erase first uploads the set and enables ISP
+  // The family download procedure.
+  DownloadProcedure download;
+  DownloadIsp downloadIsp;
+  bool downloadSetsClockRegisters;  // 0x2091 <- 0x54 and the 0x2C09 toggle after the ISP switch
+  bool downloadEraseSettles;        // 300 ms before the erase range
+  bool sectorVariantLogs;           // the shorter log lines of the sector variant
+  bool firstBlockWriteChecked;      // a failed first-block write ends with "Write 1st 1K fail."
+  FirstBlockCheck firstBlockCheck;
+  DownloadRestart downloadRestart;
 };
 
 const FamilyTraits& TraitsOf(Family family);

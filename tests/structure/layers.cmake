@@ -22,7 +22,7 @@ set(rules
     "camera/link|platform include/zarvex camera/base"
     "camera/image|platform include/zarvex camera/base"
     "camera/chip|platform include/zarvex camera/base camera/link"
-    "camera/flash|platform include/zarvex camera/base camera/link camera/chip"
+    "camera/flash|platform include/zarvex camera/base camera/link camera/chip camera/image"
     "camera/device|platform include/zarvex camera/base camera/link camera/chip camera/flash camera/image"
     "app|platform include/zarvex")
 # every project folder an include can name

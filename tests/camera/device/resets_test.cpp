@@ -9,68 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "camera/device/camera_finder.h"
-#include "camera/device/camera_kdata.h"
-#include "platform/os/clock.h"
-#include "platform/os/keystate.h"
-#include "platform/os/paths.h"
-#include "support/bench_fixture.h"
-#include "support/log_capture.h"
-#include "support/scratch_dir.h"
-#include "zarvex/camera.h"
+#include "support/camera_bench_fixture.h"
 
 namespace zarvex {
 namespace {
 
-using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
 using sim::RunState;
+using test::Writes;
 
-class ResetTest : public test::BenchTest {
- protected:
-  void SetUp() override { platform::SetProgramDirectory(program_.path().string()); }
-  void TearDown() override {
-    cam_.reset();
-    ClearCameraFinderList();
-    CloseBench();
-    platform::SetKeyStateProvider(nullptr);
-    platform::SetProgramDirectory("");
-  }
-  // Opens the bench's one camera through the library.
-  void Open(const std::string& camera) {
-    OpenBench(test::OneCameraBench(camera));
-    ClearCameraFinderList();
-    cam_ = std::make_unique<zarvex::camera>();
-    ASSERT_EQ(cam_->VantrelCam_Init_IC('e', 0), 0);
-    log_.Restart();
-    LogRequests();
-    ClearRequests();
-  }
-  DeviceLocation Location() {
-    DeviceLocation l;
-    EXPECT_EQ(cam_->Get_information_OS(&l), 0);
-    return l;
-  }
-  // The register writes the camera saw (address latch, then value).
-  Writes RegisterWrites() {
-    Writes writes;
-    uint16_t address = 0;
-    for (const sim::RequestRecord& r : TakeRequests()) {
-      if (r.direction != sim::Direction::Set) continue;
-      if (r.selector == 2) address = static_cast<uint16_t>(r.payload[0] | r.payload[1] << 8);
-      if (r.selector == 3) writes.emplace_back(address, r.payload[0]);
-    }
-    return writes;
-  }
-  RunState Running() {
-    return WithCamera([](sim::SimCamera& c) { return c.Running().state; });
-  }
-  uint64_t Slept() { return static_cast<platform::VirtualClock&>(platform::GetClock()).SleptMilliseconds(); }
-  void Settings(const std::string& text) { program_.Write("setting.ini", text); }
-
-  testing::ScratchDir program_;
-  std::unique_ptr<zarvex::camera> cam_;
-  test::LogCapture log_;
-};
+class ResetTest : public test::CameraBenchTest {};
 
 std::string Camera(const std::string& chip, const std::string& extra = "") { return test::CameraJson(chip, 17, extra); }
 
