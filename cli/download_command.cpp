@@ -45,7 +45,7 @@ std::string ResultText(Status s, bool writeProtected) {
   switch (s) {
     case status::kOk:
       return "downloaded";
-    case 1:
+    case status::kNothingToDo:
       return "the flash did not read back as written";
     case status::kNoInterface:
       return "refused: the camera must not take this image";
@@ -70,6 +70,11 @@ void RunDownload(const DownloadOptions& options, Context& context) {
   cam->Get_information_OS(&where);
   const ordered_json before = DescribeOpenCamera(*cam);
   const FittedFlash flash = FindFittedFlash(*cam);
+  // The family procedure refuses this too, but only after the chip's preparation, which may
+  // already have erased the first sector.
+  if (options.eraseAll && flash.type == 0) {
+    return ReportError(context, kExitFailed, "--erase-all needs a known flash part; this camera's is unknown");
+  }
 
   const bool reset = !options.noReset;
   uint8_t state = 0, percent = 0;
@@ -124,7 +129,9 @@ void RunDownload(const DownloadOptions& options, Context& context) {
       PrintCameraText(after);
     }
   }
-  if (s != status::kOk) return ReportStatus(context, "download of " + options.image + " failed: " + result, s);
+  if (s != status::kOk) {
+    return ReportStatus(context, "download of " + options.image + " failed: " + Hex(static_cast<uint32_t>(s), 8) + " " + result, s);
+  }
   if (!succeeded || after.is_null()) return ReportError(context, kExitFailed, "download done, but " + afterProblem);
 }
 

@@ -38,6 +38,8 @@ class DownloadProgress {
   size_t payload_;
   bool reset_;
   int percent_ = 0;
+  uint64_t writeReports_ = 0;
+  uint64_t block_ = 0;  // the transfer block, once the write reports show it
 };
 
 }  // namespace zarvex::cli
