@@ -57,5 +57,20 @@ TEST(CliDumpOverLinuxBackend, DumpsTheWholeFlash) {
   EXPECT_TRUE(dir.Read("bench-c.flash") == std::string(bytes.begin(), bytes.end()));  // a dump writes nothing
 }
 
+TEST(CliDownloadOverLinuxBackend, CameraRunsTheImageAfterwards) {
+  testing::ScratchDir dir;
+  const std::string bench = dir.Write("bench.json", R"({"hostControllers": [{"ports": 4, "attached": [{"port": 2,
+      "camera": {"id": "c", "chip": "5304", "flash": {"part": "W25X10CL"}}}]}]})");
+  const test::Identity id = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
+  const test::Bytes image = test::HeaderImage(0x17, id).Build();
+  const test::CliRun r =
+      OverLinux(bench, "download --json " + dir.Write("fw.bin", std::string(image.begin(), image.end())));
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const json after = json::parse(r.out)["after"];
+  EXPECT_EQ(after["vid"], id.vid) << after;
+  EXPECT_EQ(after["pid"], id.pid) << after;
+  EXPECT_EQ(after["product"], id.product) << after;
+}
+
 }  // namespace
 }  // namespace zarvex

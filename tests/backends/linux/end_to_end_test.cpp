@@ -18,6 +18,7 @@
 #include "camera/chip/core.h"
 #include "camera/link/ext_node.h"
 #include "platform/notify.h"
+#include "platform/os/clock.h"
 #include "platform/os/status_detail.h"
 #include "platform/services.h"
 #include "backends/linux/backend_rig.h"
@@ -245,6 +246,35 @@ std::string Strings(BackendRig&) {
          Hex(static_cast<uint32_t>(module)) + " \"" + sn + "\"\n";
 }
 
+// An image written by the camera's download: the camera restarts into it and, found again on
+// its hub port, enumerates with the image's identity.
+std::string Download(BackendRig&) {
+  const test::Identity id = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
+  const std::vector<uint8_t> image = test::HeaderImage(0x17, id).Build();
+  DeviceLocation before;
+  Status s;
+  uint8_t state = 0, progress = 0;
+  {
+    camera cam;
+    EXPECT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+    cam.Get_information_OS(&before);
+    uint8_t type = 0;
+    cam.Get_FlashType(&type);
+    s = cam.Download_FW(image.data(), image.size(), type, 0, 0, &state, &progress, 1, 0, nullptr, nullptr);
+  }
+  platform::Sleep(3000);  // the restart: gone and back within this
+  camera again;
+  const Status open = again.VantrelCam_Init_Hub_Port(before.hubId, before.port);
+  DeviceLocation after;
+  if (open == 0) again.Get_information_OS(&after);
+  EXPECT_EQ(s | open, 0);
+  EXPECT_EQ(after.VID, id.vid);
+  EXPECT_EQ(after.PID, id.pid);
+  EXPECT_EQ(after.REV, id.bcd);
+  return Hex(static_cast<uint32_t>(s)) + " state " + std::to_string(state) + " progress " + std::to_string(progress) +
+         "; reopened " + Hex(static_cast<uint32_t>(open)) + " " + Describe(after) + "\n";
+}
+
 const char* kOneCamera =
     R"({"hostControllers": [{"ports": 4, "attached": [{"port": 2, "hub": {"ports": 4, "attached": [
         {"port": 3, "camera": {"id": "c", "chip": "5306", "product": "Cam", "flash": {"part": 30}}}]}}]}]})";
@@ -303,6 +333,7 @@ const Row kRows[] = {
     {"UnplugDuringTransfer", kDropOff, UnplugDuringTransfer},
     {"WholeFlashDump", kHeaderCamera, Dump, PatternFlash},
     {"DescriptorStringsAndSN", kHeaderCamera, Strings, HeaderFlash},
+    {"Download", kHeaderCamera, Download, HeaderFlash},
 };
 
 class EndToEnd : public ::testing::TestWithParam<Row> {
