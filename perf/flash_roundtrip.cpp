@@ -17,6 +17,7 @@
 #include "camera/link/ext_node.h"
 #include "backends/bench/install.h"
 #include "platform/os/clock.h"
+#include "perf/bench_vendor_unit.h"
 #include "perf/process_cpu.h"
 #include "perf/scratch_bench.h"
 
@@ -54,19 +55,10 @@ int main() {
   auto bench = platform::bench::Open(scratch.Path(), &error);
   if (!bench) return Fail(error);
 
-  std::vector<std::shared_ptr<platform::VideoInputMoniker>> inputs;
-  std::shared_ptr<platform::CaptureFilter> filter;
-  std::shared_ptr<platform::KsControl> control;
-  std::shared_ptr<platform::KsTopology> topology;
-  if (platform::GetServices().capture->EnumerateVideoInputs(&inputs) != 0 || inputs.empty() ||
-      inputs[0]->BindFilter(&filter) != 0 || filter->QueryKsControl(&control) != 0 ||
-      filter->QueryTopology(&topology) != 0)
-    return Fail("the bench camera cannot be opened");
-  ExtDevice device(control);
-  if (device.BindXU(topology.get(), 2, 2) != 0) return Fail("no vendor unit");
-  device.ChipCode = 'm';
+  const std::unique_ptr<ExtDevice> device = perf::BindFirstVendorUnit('m');
+  if (!device) return Fail("the bench camera cannot be opened");
   core context;
-  context.Device().pExt = &device;
+  context.Device().pExt = device.get();
 
   std::vector<uint8_t> image(kSize), back(kSize);
   for (uint32_t i = 0; i < kSize; ++i) image[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);

@@ -11,6 +11,7 @@
 #include "camera/device/camera_facade.h"
 #include "camera/device/download_job.h"
 #include "camera/device/re_enumeration.h"
+#include "camera/flash/image_fit.h"
 #include "zarvex/camera.h"
 #include "zarvex/image.h"
 
@@ -61,6 +62,8 @@ Status DownloadLoop(DownloadJob& job) {
 
 Status RunDownload(DownloadJob& job) {
   if (!job.cam.hand->pExt()) return status::kPointer;
+  // An image larger than the fitted part would wrap round on it: refused before any write.
+  if (Status s = CheckImageFitsFlash(job.Core(), job.flashType, job.payloadSize)) return s;
   const Prepared prepared = Prepare(job);
   if (!prepared.download) return prepared.status;
   return DownloadLoop(job);

@@ -20,4 +20,11 @@ Status OnChipCore(camera::kData* hand, Operation operation) {
   return operation(hand->Core());
 }
 
+// A register read whose failure counts as 0, for the state registers a decision reads.
+inline uint8_t RegisterOrZero(core& chip, uint16_t address) {
+  uint8_t value = 0;
+  if (chip.ReadRegister(address, &value) != status::kOk) value = 0;
+  return value;
+}
+
 }  // namespace zarvex

@@ -5,6 +5,7 @@
 #include "camera/base/trace_log.h"
 #include "camera/chip/chip_traits.h"
 #include "camera/chip/isp_registers.h"
+#include "camera/device/camera_facade.h"
 #include "camera/device/camera_kdata.h"
 #include "camera/device/device_location.h"
 #include "camera/device/family_resets.h"
@@ -33,12 +34,6 @@ Status Logged(const char* name, camera::kData* hand, Operation operation) {
   }
   LOG_OUT(name);
   return s;
-}
-
-uint8_t RegisterOrZero(MyCoreExtBaseCustom& chip, uint16_t address) {
-  uint8_t value = 0;
-  if (chip.ReadRegister(address, &value) != status::kOk) value = 0;
-  return value;
 }
 
 Status ResetToRom(camera& cam) {

@@ -6,6 +6,7 @@
 
 #include "camera/base/library_settings.h"
 #include "camera/base/trace_log.h"
+#include "camera/chip/isp_registers.h"
 #include "camera/device/camera_facade.h"
 #include "camera/device/download_job.h"
 #include "camera/device/family_resets.h"
@@ -23,7 +24,6 @@ constexpr uint16_t kBankState = 0x20D9;        // bit 7: the code runs from 0x80
 constexpr uint16_t kSwitchInPlace = 0x20DC;
 constexpr uint16_t kReEnumerationClass = 0x20DD;
 constexpr uint16_t kDownloadFlag = 0x041D;
-constexpr uint16_t kChipVariant = 0x2051;
 constexpr uint16_t kLowPowerL1 = 0x2501;
 constexpr uint8_t kEnterRom = 0x5A;
 constexpr uint8_t kEnterUpdate = 0x78;
@@ -37,12 +37,6 @@ constexpr uint32_t kLowPowerOffMs = 10;
 // The ROM of the 5304 family enumerates with this vendor and a product 0x0Bxx.
 constexpr uint16_t kRomVendor = 0x3C71;
 constexpr uint8_t kRomProductHigh = 0x0B;
-
-uint8_t RegisterOrZero(MyCoreExtBaseCustom& chip, uint16_t address) {
-  uint8_t value = 0;
-  if (chip.ReadRegister(address, &value) != status::kOk) value = 0;
-  return value;
-}
 
 Prepared Refuse(DownloadJob& job, Status s, const char* text) {
   job.Report(kDownloadFailed, 100);
@@ -138,7 +132,7 @@ Prepared PrepareBankChip(DownloadJob& job) {
 
 Prepared PrepareRomRefindChip(DownloadJob& job) {
   uint8_t variant = 0;
-  if (Status s = job.Core().ReadRegister(kChipVariant, &variant)) {
+  if (Status s = job.Core().ReadRegister(isp_reg::kChipVariant, &variant)) {
     LOG_STATUS(s);
     return EndWith(s);
   }

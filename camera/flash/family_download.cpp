@@ -6,6 +6,7 @@
 // CoreFamD and CoreFamH have procedures of their own built from the same steps.
 #include "camera/flash/family_download.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "camera/base/trace_log.h"
@@ -203,11 +204,14 @@ Status FamilyDownload::WriteAndVerify() {
       return s;
   }
   LOG_INF("Read finished");
-  for (uint32_t i = block; i < size_; ++i) {
-    if (back[i] == image_[i]) continue;
-    LOG_ERR("Compare diff addr @ %d (0x%X)", static_cast<int>(i), i);
-    LOG_ERR("Compare fail.");
-    return status::kNothingToDo;
+  if (size_ > block) {
+    const auto diff = std::mismatch(back.begin() + block, back.begin() + size_, image_ + block);
+    if (diff.first != back.begin() + size_) {
+      const auto at = static_cast<uint32_t>(diff.first - back.begin());
+      LOG_ERR("Compare diff addr @ %d (0x%X)", static_cast<int>(at), at);
+      LOG_ERR("Compare fail.");
+      return status::kNothingToDo;
+    }
   }
   if (!variant) LOG_INF("Compare success");
   return WriteFirstBlock(block, back.data());

@@ -53,6 +53,24 @@ TEST_F(FlashTest, EraseWithAnotherClassOpcodeLeavesTheSector) {
   EXPECT_EQ(Flash(0, 4096), std::vector<uint8_t>(4096, 0xFF));
 }
 
+// The part's record lists what reached the memory, in order: an erase of the sector, then one
+// program per 256-byte page; an erase with an opcode the part lacks changed nothing and is not
+// listed.
+TEST_F(FlashTest, TheOperationRecordListsErasesAndProgramsInOrder) {
+  Open("5306", R"({"part": "W25X10CL"})");
+  xu_.UploadCommands(kClass0Commands);
+  WithCamera([](sim::SimCamera& c) { c.Flash().RecordOperations(true); });
+  ASSERT_EQ(xu_.Set32(13, 0x2000), 0);
+  ASSERT_EQ(xu_.Set32(14, 0x2000), 0);
+  ASSERT_EQ(xu_.Set(15, Block(4096, 9)), 0);
+  xu_.UploadCommands(kClass2Commands);
+  ASSERT_EQ(xu_.Set32(13, 0x2000), 0);
+  using Op = sim::FlashOperation;
+  std::vector<Op> expected = {{Op::Kind::Erase, 0x2000, 4096}};
+  for (uint32_t page = 0x2000; page < 0x3000; page += 256) expected.push_back({Op::Kind::Program, page, 256});
+  EXPECT_EQ(WithCamera([](sim::SimCamera& c) { return c.Flash().Operations(); }), expected);
+}
+
 TEST_F(FlashTest, ProtectedPartIgnoresEraseAndProgram) {
   Open("5306", R"({"part": "W25X10CL", "status": "0x0C"})");
   xu_.UploadCommands(kClass0Commands);

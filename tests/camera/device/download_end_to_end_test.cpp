@@ -43,7 +43,8 @@ TEST_F(DownloadEndToEndTest, EachFamilyRunsTheDownloadedImage) {
     bool takesEnvelope;
   };
   const Case cases[] = {
-      {"5304", test::HeaderImage(0x17, id).Build(), true},           // F
+      {"5304", test::HeaderImage(0x17, id).Build(), true},           // F: restarted into its ROM
+      {"5304-m3", test::HeaderImage(0x17, id).Build(), true},        // F: only found again
       {"5309", test::HeaderImage(0x17, id).Build(), true},           // G
       {"5308", test::HeaderImage(0x17, id).Build(), true},           // E
       {"5306", test::HeaderImage(0x26, id).Build(), true},           // B

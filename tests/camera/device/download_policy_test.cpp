@@ -114,6 +114,7 @@ TEST_F(DownloadPolicyTest, CodeSlotChipDecidesFromItsFirstSectorAndTheImageType)
     const Status result = Download(c.image);
     EXPECT_TRUE(log_.Logged(c.line));
     EXPECT_EQ(Invocations(), c.downloads ? 1u : 0u);
+    EXPECT_FALSE(log_.Logged("Re-enum device"));  // no SleepMSEnum: the switches stay in place
     const Writes writes = ModeWrites();
     if (c.downloads) {
       ASSERT_GE(writes.size(), c.modeWrites.size());
@@ -211,6 +212,21 @@ TEST_F(DownloadPolicyTest, BrokenPrefixesAreNotFollowed) {
     EXPECT_TRUE(log_.HasLine("[DBG] preSig not found, device code Ext only\r\n"));
     EXPECT_FALSE(log_.Logged("Dump codeCurr address"));
     EXPECT_EQ(Invocations(), 1u);
+  }
+}
+
+// The preparations write before the family procedure does (the 5306's reset to ROM erases
+// sector 0, the Ext update rewrites the first sectors): the size guard comes first.
+TEST_F(DownloadPolicyTest, AnImageLargerThanTheFlashIsRefusedBeforeAnyWrite) {
+  Bytes ext = ExtOnly(0x106);
+  ext.resize(0x10001, 0xFF);
+  for (const auto& [chip, image] : {std::pair<std::string, Bytes>{"5310", ext}, {"5306", test::PatternImage(0x10001, 6)}}) {
+    SCOPED_TRACE(chip);
+    OpenWithFlash(test::CameraJson(chip, 1), ExtOnly());  // a 64 KB part
+    EXPECT_EQ(cam_->Download_FW(image.data(), image.size(), 1, 0, 0, nullptr, nullptr, 0, 0, nullptr, nullptr),
+              hr::kInvalidArg);
+    EXPECT_EQ(FlashChanges(), 0u);
+    EXPECT_EQ(ModeWrites(), Writes{});
   }
 }
 
