@@ -131,8 +131,9 @@ TEST_F(CliDownload, FailuresExitNonZeroAndLeaveTheFlash) {
   }
 }
 
-// Without the closing restart the camera goes on as the download left it (here: running the old
-// firmware from its memory); the flash holds the image, which the next power-up runs.
+// Without the closing restart the camera stays as the download left it (the 5304: in its boot
+// ROM, which kept the USB connection and so the identity seen before); the flash holds the
+// image, which the next power-up runs.
 TEST_F(CliDownload, NoResetLeavesTheCameraInItsDownloadState) {
   const std::string bench = Bench(test::CameraJson("5304", 17), FlashHolding(kOld));
   const test::CliRun r = Download(bench, File("fw.bin", test::HeaderImage(0x17, kNew).Build()), "--json --no-reset");
