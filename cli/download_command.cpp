@@ -4,6 +4,7 @@
 // result with the camera as it was before and as it is afterwards.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -78,15 +79,17 @@ void RunDownload(const DownloadOptions& options, Context& context) {
 
   const bool reset = !options.noReset;
   uint8_t state = 0, percent = 0;
-  DownloadProgress progress(context, plainOrOpened ? opened.payloadLength : image.size(), reset);
-  g_progress = &progress;
+  // Ended before the result is printed, so that the bar's line is closed first.
+  std::optional<DownloadProgress> progress;
+  progress.emplace(context, plainOrOpened ? opened.payloadLength : image.size(), reset);
+  g_progress = &*progress;
   g_state = &state;
   const uint32_t start = platform::GetTickCount();
   const Status s = cam->Download_FW(image.data(), image.size(), flash.type, 0, 0, &state, &percent, reset ? 1 : 0,
                                     options.eraseAll ? 1 : 0, &Progress, nullptr);
   const uint32_t duration = platform::GetTickCount() - start;
   g_progress = nullptr;
-  progress.Returned(s == status::kOk);
+  progress->Returned(s == status::kOk);
   const std::string result = ResultText(s, s == status::kFail && cam->hand && cam->CheckWriteProtected() == 1);
 
   // The camera as it is now: back from its restart, or still in its download state.
@@ -99,10 +102,10 @@ void RunDownload(const DownloadOptions& options, Context& context) {
     afterProblem = "the camera is no longer on port " + std::to_string(where.port);
   } else {
     after = DescribeOpenCamera(*cam);
-    progress.CameraBack();
+    progress->CameraBack();
   }
+  progress.reset();
 
-  const bool succeeded = s == status::kOk && back == status::kOk;
   if (context.json) {
     ordered_json j{{"image", options.image},
                    {"size", image.size()},
@@ -130,9 +133,10 @@ void RunDownload(const DownloadOptions& options, Context& context) {
     }
   }
   if (s != status::kOk) {
-    return ReportStatus(context, "download of " + options.image + " failed: " + Hex(static_cast<uint32_t>(s), 8) + " " + result, s);
+    const std::string what = "download of " + options.image + " failed: " + Hex(static_cast<uint32_t>(s), 8);
+    return ReportStatus(context, what + " " + result, s);
   }
-  if (!succeeded || after.is_null()) return ReportError(context, kExitFailed, "download done, but " + afterProblem);
+  if (after.is_null()) return ReportError(context, kExitFailed, "download done, but " + afterProblem);
 }
 
 }  // namespace
