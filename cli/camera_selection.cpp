@@ -132,7 +132,8 @@ bool CameraBackend::Start(const CameraOptions& options, Context& context) {
     if (const char* env = std::getenv("ZARVEX_BENCH"); env && *env) path = env;
   }
   if (path.empty()) {
-    impl_->system = std::make_unique<platform::linux_backend::LinuxServices>(&platform::linux_backend::SystemKernel());
+    impl_->system = std::make_unique<platform::linux_backend::LinuxServices>(
+        context.kernel ? context.kernel : &platform::linux_backend::SystemKernel());
     return true;
   }
   FileProblem problem;
@@ -213,13 +214,30 @@ std::unique_ptr<camera> OpenChosenCamera(const CameraOptions& options, Context& 
   return nullptr;
 }
 
-Status OpenOnPort(camera& cam, const DeviceLocation& where) {
+std::unique_ptr<camera> StartAndOpenChosenCamera(const CameraOptions& options, Context& context, CameraBackend& backend) {
+  if (!backend.Start(options, context)) return nullptr;
+  if (!backend.Ready()) {
+    ReportError(context, kExitFailed, CameraBackend::Explain());
+    return nullptr;
+  }
+  return OpenChosenCamera(options, context);
+}
+
+Status ReopenAfterRestart(camera& cam, const DeviceLocation& where) {
+  constexpr uint32_t kLookEveryMs = 250;
+  platform::Sleep(kLeaveWithinMs);
+  cam.Close();
   const uint32_t start = platform::GetTickCount();
   while (true) {
     const Status s = cam.VantrelCam_Init_Hub_Port(where.hubId, where.port);
     if (s == status::kOk || platform::GetTickCount() - start >= kBackWithinMs) return s;
     platform::Sleep(kLookEveryMs);
   }
+}
+
+std::string NotBackText(const DeviceLocation& where) {
+  return "the camera did not come back on port " + std::to_string(where.port) + " of hub \"" +
+         Latin1ToUtf8(where.hubId) + "\" within " + std::to_string(kBackWithinMs / 1000) + " s";
 }
 
 }  // namespace zarvex::cli

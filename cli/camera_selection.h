@@ -2,6 +2,7 @@
 // and the options that choose one camera.
 #pragma once
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,13 +49,18 @@ class CameraBackend {
 // Opens the chosen camera; null after reporting a failure (a missing or ambiguous choice lists
 // the cameras there are).
 std::unique_ptr<camera> OpenChosenCamera(const CameraOptions& options, Context& context);
+// Starts the backend and opens the chosen camera; null after reporting a failure.
+std::unique_ptr<camera> StartAndOpenChosenCamera(const CameraOptions& options, Context& context, CameraBackend& backend);
 
-// A restarting camera leaves the bus within kLeaveWithinMs after the request; OpenOnPort then
-// looks for it on the port it was on for up to kBackWithinMs (the slowest camera is back in
-// under 6.5 s), every kLookEveryMs. The status of the last attempt.
+// A restarting camera leaves the bus within kLeaveWithinMs of the request and comes back on the
+// same hub port within kBackWithinMs (the slowest camera is back in under 6.5 s).
 inline constexpr uint32_t kLeaveWithinMs = 200;
 inline constexpr uint32_t kBackWithinMs = 10000;
-inline constexpr uint32_t kLookEveryMs = 250;
-Status OpenOnPort(camera& cam, const DeviceLocation& where);
+// After a restart request: waits on the platform clock for the camera to leave, closes the
+// handle and opens the camera on the port it was on, looking every 250 ms; the status of the
+// last attempt.
+Status ReopenAfterRestart(camera& cam, const DeviceLocation& where);
+// "the camera did not come back on port P of hub "H" within 10 s"
+std::string NotBackText(const DeviceLocation& where);
 
 }  // namespace zarvex::cli

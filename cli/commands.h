@@ -4,6 +4,10 @@
 #include <CLI/CLI.hpp>
 #include <string>
 
+namespace zarvex::platform::linux_backend {
+class Kernel;
+}
+
 namespace zarvex::cli {
 
 // Exit statuses: success, the operation failed, the command line was wrong, the bench or
@@ -19,6 +23,8 @@ struct Context {
   // Set once a JSON object reached standard output: a run prints at most one, so a failure
   // after a result (or a second failure) adds no error object.
   bool jsonPrinted = false;
+  // Where the system's cameras are reached when no bench is chosen.
+  platform::linux_backend::Kernel* kernel = nullptr;
 };
 
 void RegisterSelfCheckCommand(CLI::App& app, Context& context);
@@ -27,6 +33,7 @@ void RegisterImageCommand(CLI::App& app, Context& context);
 void RegisterCameraCommands(CLI::App& app, Context& context);
 void RegisterRegisterCommands(CLI::App& app, Context& context);
 void RegisterDumpCommands(CLI::App& app, Context& context);
+void RegisterDownloadCommand(CLI::App& app, Context& context);
 void RegisterEraseCommand(CLI::App& app, Context& context);
 void RegisterProtectCommand(CLI::App& app, Context& context);
 void RegisterStringsCommand(CLI::App& app, Context& context);

@@ -20,18 +20,9 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::unique_ptr<camera> OpenForFlash(const CameraOptions& options, Context& context, CameraBackend& backend) {
-  if (!backend.Start(options, context)) return nullptr;
-  if (!backend.Ready()) {
-    ReportError(context, kExitFailed, CameraBackend::Explain());
-    return nullptr;
-  }
-  return OpenChosenCamera(options, context);
-}
-
 void RunDump(const CameraOptions& options, Context& context, const std::string& file) {
   CameraBackend backend;
-  const auto cam = OpenForFlash(options, context, backend);
+  const auto cam = StartAndOpenChosenCamera(options, context, backend);
   if (!cam) return;
   const FittedFlash flash = FindFittedFlash(*cam);
   std::vector<uint8_t> bytes;
@@ -53,7 +44,7 @@ void RunVerify(const CameraOptions& options, Context& context, const std::string
   FileProblem problem;
   if (!ReadInputFile(imageFile, kMaxImageSize, &image, &problem)) return ReportFileProblem(context, problem);
   CameraBackend backend;
-  const auto cam = OpenForFlash(options, context, backend);
+  const auto cam = StartAndOpenChosenCamera(options, context, backend);
   if (!cam) return;
   const FittedFlash flash = FindFittedFlash(*cam);
   if (flash.sizeKnown && image.size() > flash.size) {

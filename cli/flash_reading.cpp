@@ -39,10 +39,20 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::Show(uint64_t done) {
   if (!on_) return;
   const int percent = static_cast<int>(std::min<uint64_t>(done, total_) * 100 / total_);
-  if (percent == shown_) return;
+  if (percent == shown_ && !relabelled_) return;
   shown_ = percent;
-  std::fprintf(stderr, "\r%s %3d%%", what_.c_str(), percent);
+  relabelled_ = false;
+  width_ = std::max(width_, what_.size());
+  constexpr int kBarWidth = 30;
+  const std::string bar(static_cast<size_t>(percent * kBarWidth / 100), '#');
+  std::fprintf(stderr, "\r%-*s [%-*s] %3d%%", static_cast<int>(width_), what_.c_str(), kBarWidth, bar.c_str(), percent);
   std::fflush(stderr);
+}
+
+void ProgressLine::Relabel(std::string what) {
+  if (what == what_) return;
+  what_ = std::move(what);
+  relabelled_ = true;
 }
 
 bool ReadWholeFlash(camera& cam, Context& context, const FittedFlash& flash, std::vector<uint8_t>* bytes) {

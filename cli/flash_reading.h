@@ -22,18 +22,22 @@ struct FittedFlash {
 FittedFlash FindFittedFlash(camera& cam);
 
 // One updating line on standard error while an operation goes, when that is a terminal and the
-// run prints no JSON.
+// run prints no JSON: what it does, a bar and the percentage.
 class ProgressLine {
  public:
   ProgressLine(const Context& context, std::string what, uint64_t total);
   ~ProgressLine();
   void Show(uint64_t done);
+  // Names what the operation does from now on (its phase); shown at the next Show.
+  void Relabel(std::string what);
 
  private:
   bool on_;
   std::string what_;
   uint64_t total_;
   int shown_ = -1;
+  bool relabelled_ = false;
+  size_t width_ = 0;  // the longest label so far, so that a shorter one covers it
 };
 
 // Reads flash [0, size) into *bytes; reports the failure and answers false when it fails.

@@ -11,7 +11,6 @@
 #include "cli/cli_text.h"
 #include "cli/commands.h"
 #include "cli/failure_report.h"
-#include "platform/os/clock.h"
 #include "zarvex/camera.h"
 
 namespace zarvex::cli {
@@ -21,9 +20,7 @@ using nlohmann::ordered_json;
 
 void RunReset(bool rom, const CameraOptions& options, Context& context) {
   CameraBackend backend;
-  if (!backend.Start(options, context)) return;
-  if (!backend.Ready()) return ReportError(context, kExitFailed, CameraBackend::Explain());
-  const auto cam = OpenChosenCamera(options, context);
+  const auto cam = StartAndOpenChosenCamera(options, context, backend);
   if (!cam) return;
   DeviceLocation before;
   cam->Get_information_OS(&before);
@@ -33,13 +30,8 @@ void RunReset(bool rom, const CameraOptions& options, Context& context) {
   if (s != status::kOk && s != status::kDeviceGone) return ReportFailure(context, what, s);
   if (!cam->hand) return ReportFailure(context, std::string(what) + ": opening it again on its port", s);
 
-  platform::Sleep(kLeaveWithinMs);
-  cam->Close();
-  if (Status open = OpenOnPort(*cam, before); open != status::kOk) {
-    return ReportStatus(context,
-                        std::string("the camera did not come back on port ") + std::to_string(before.port) + " of hub \"" +
-                            Latin1ToUtf8(before.hubId) + "\" within " + std::to_string(kBackWithinMs / 1000) + " s",
-                        open);
+  if (Status open = ReopenAfterRestart(*cam, before); open != status::kOk) {
+    return ReportStatus(context, NotBackText(before), open);
   }
   const ordered_json described = DescribeOpenCamera(*cam);
   const bool reEnumerated = described["devicePath"].get<std::string>() != Latin1ToUtf8(before.devicePath);

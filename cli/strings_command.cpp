@@ -146,14 +146,9 @@ std::string Expected(const Field& field, const std::string& text, bool glitch) {
 
 // The camera after a restart of its own (or one asked for): found again on its port.
 bool FoundAgain(Context& context, camera& cam, const DeviceLocation& where) {
-  platform::Sleep(kLeaveWithinMs);
-  cam.Close();
-  const Status s = OpenOnPort(cam, where);
+  const Status s = ReopenAfterRestart(cam, where);
   if (s == status::kOk) return true;
-  ReportStatus(context,
-               "the camera did not come back on port " + std::to_string(where.port) + " of hub \"" +
-                   Latin1ToUtf8(where.hubId) + "\" within " + std::to_string(kBackWithinMs / 1000) + " s",
-               s);
+  ReportStatus(context, NotBackText(where), s);
   return false;
 }
 

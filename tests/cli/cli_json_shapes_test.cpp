@@ -88,6 +88,9 @@ TEST_F(CliJsonShape, FlashCommands) {
   // The 5307 has a write-protect pin and a readable status register: no field is left null.
   ExpectDocumented("protect", "protect --json --location Port_#0002.Hub_#0003 --bench " + bench_);
   ExpectDocumented("erase", "erase --json --location Port_#0001.Hub_#0003 --bench " + bench_);  // the 5306
+  const auto fw = test::HeaderImage(0x17, test::SampleIdentity()).bytes();
+  ExpectDocumented("download", "download --json --camera-serial c5304 --bench " + bench_ + " " +
+                                   dir_.Write("fw.bin", std::string(fw.begin(), fw.end())));
 }
 
 TEST_F(CliJsonShape, FileCommands) {

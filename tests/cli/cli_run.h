@@ -17,12 +17,14 @@ struct CliRun {
   std::string out, err;
 };
 
-inline CliRun RunCli(const std::string& args) {
+inline CliRun RunProgram(const std::string& program, const std::string& args) {
   testing::ScratchDir dir;
-  const std::string command = std::string(ZARVEX_CLI) + " " + args + " >" + dir.File("out") + " 2>" + dir.File("err");
+  const std::string command = program + " " + args + " >" + dir.File("out") + " 2>" + dir.File("err");
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.Read("out"), dir.Read("err")};
 }
+
+inline CliRun RunCli(const std::string& args) { return RunProgram(ZARVEX_CLI, args); }
 
 // Each test gets its own scratch copy of the demo bench in bench_.
 class DemoBenchTest : public ::testing::Test {

@@ -4,9 +4,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/bench/install.h"
 #include "backends/linux/install.h"
@@ -17,6 +21,9 @@ namespace zarvex::test {
 
 enum class Backend { kBench, kLinux };
 
+// Flash contents by camera id.
+using FlashFiles = std::map<std::string, std::vector<uint8_t>>;
+
 inline const char* BackendName(Backend b) { return b == Backend::kBench ? "bench" : "linux"; }
 
 class BackendRig {
@@ -26,10 +33,17 @@ class BackendRig {
   BackendRig(const BackendRig&) = delete;
   BackendRig& operator=(const BackendRig&) = delete;
 
-  // Writes the bench JSON to a scratch folder and serves it through `backend`.
-  bool Open(Backend backend, const std::string& json) {
+  // Writes the bench JSON to a scratch folder, with the flash contents of the cameras named in
+  // `flashes` (by id; the others start erased), and serves it through `backend`.
+  bool Open(Backend backend, const std::string& json, const FlashFiles& flashes = {}) {
     std::string error;
-    return Serve(backend, sim::WriteBenchToScratch(json, &error), error);
+    const std::string path = sim::WriteBenchToScratch(json, &error);
+    for (const auto& [id, bytes] : flashes) {
+      if (path.empty()) break;
+      std::ofstream out(std::filesystem::path(path).parent_path() / ("bench-" + id + ".flash"), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    return Serve(backend, path, error);
   }
   // A scratch copy of a bench checked into data/benches/.
   bool OpenPreset(Backend backend, const std::string& name) {

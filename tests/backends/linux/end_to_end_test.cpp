@@ -5,6 +5,7 @@
 // use (opening by location and by hub and port) is checked instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "camera/chip/core.h"
 #include "camera/link/ext_node.h"
 #include "platform/notify.h"
+#include "platform/os/clock.h"
 #include "platform/os/status_detail.h"
 #include "platform/services.h"
 #include "backends/linux/backend_rig.h"
+#include "support/image_builders.h"
 #include "zarvex/camera.h"
 
 namespace zarvex::test {
@@ -209,6 +212,69 @@ std::string UnplugDuringTransfer(BackendRig& rig) {
          Hex(static_cast<uint32_t>(s)) + "\n";
 }
 
+// The whole flash read through the camera handle (Upload_FW) is the bench's flash, byte for byte.
+std::string Dump(BackendRig& rig) {
+  camera cam;
+  EXPECT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  uint8_t type = 0;
+  uint32_t size = 0;
+  const Status typed = cam.Get_FlashType(&type);
+  const Status sized = cam.Get_FlashSize(type, &size);
+  std::vector<uint8_t> dump(std::max<uint32_t>(size, 0x10000));
+  const Status read = cam.Upload_FW(dump.data(), type, size, nullptr);
+  EXPECT_EQ(typed | sized | read, 0);
+  const std::vector<uint8_t> flash = rig.Bench().FlashContents(0);
+  EXPECT_EQ(dump.size(), flash.size());
+  EXPECT_TRUE(dump == flash) << "the dump differs from the bench's flash";
+  return "flash " + std::to_string(type) + " size " + Hex(size) + " read " + Hex(static_cast<uint32_t>(read)) +
+         " same " + std::to_string(dump == flash) + "\n";
+}
+
+// The camera's USB strings as its descriptors report them, and the module SN in its flash.
+std::string Strings(BackendRig&) {
+  camera cam;
+  EXPECT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+  char manufacturer[64] = {}, product[64] = {}, serial[64] = {}, sn[128] = {};
+  const Status usb = cam.GetDescriptorString(manufacturer, product, serial);
+  const Status module = cam.GetSNString(sn, sizeof sn);
+  EXPECT_EQ(usb | module, 0);
+  EXPECT_STREQ(manufacturer, "Line");
+  EXPECT_STREQ(product, "Line Cam");
+  EXPECT_STREQ(serial, "LC-1");
+  EXPECT_STREQ(sn, "MOD-0007");
+  return Hex(static_cast<uint32_t>(usb)) + " \"" + manufacturer + "\" \"" + product + "\" \"" + serial + "\" SN " +
+         Hex(static_cast<uint32_t>(module)) + " \"" + sn + "\"\n";
+}
+
+// An image written by the camera's download: the camera restarts into it and, found again on
+// its hub port, enumerates with the image's identity.
+std::string Download(BackendRig&) {
+  const test::Identity id = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
+  const std::vector<uint8_t> image = test::HeaderImage(0x17, id).Build();
+  DeviceLocation before;
+  Status s;
+  uint8_t state = 0, progress = 0;
+  {
+    camera cam;
+    EXPECT_EQ(cam.VantrelCam_Init_IC('e', 0), 0);
+    cam.Get_information_OS(&before);
+    uint8_t type = 0;
+    cam.Get_FlashType(&type);
+    s = cam.Download_FW(image.data(), image.size(), type, 0, 0, &state, &progress, 1, 0, nullptr, nullptr);
+  }
+  platform::Sleep(3000);  // the restart: gone and back within this
+  camera again;
+  const Status open = again.VantrelCam_Init_Hub_Port(before.hubId, before.port);
+  DeviceLocation after;
+  if (open == 0) again.Get_information_OS(&after);
+  EXPECT_EQ(s | open, 0);
+  EXPECT_EQ(after.VID, id.vid);
+  EXPECT_EQ(after.PID, id.pid);
+  EXPECT_EQ(after.REV, id.bcd);
+  return Hex(static_cast<uint32_t>(s)) + " state " + std::to_string(state) + " progress " + std::to_string(progress) +
+         "; reopened " + Hex(static_cast<uint32_t>(open)) + " " + Describe(after) + "\n";
+}
+
 const char* kOneCamera =
     R"({"hostControllers": [{"ports": 4, "attached": [{"port": 2, "hub": {"ports": 4, "attached": [
         {"port": 3, "camera": {"id": "c", "chip": "5306", "product": "Cam", "flash": {"part": 30}}}]}}]}]})";
@@ -230,10 +296,30 @@ const char* kPlaces = R"({"hostControllers": [
     {"port": 1, "camera": {"id": "wanted", "chip": "5303", "vid": "0x0C45", "pid": "0x6366", "product": "Wanted",
                            "xuGuid": "second", "flash": {"part": "W25X10CL"}}}]}]})";
 
+// A 5304 whose flash holds a header (custom data at header word 0: 0x3000) with an SN.
+const char* kHeaderCamera =
+    R"({"hostControllers": [{"ports": 4, "attached": [{"port": 1, "camera": {"id": "c", "chip": "5304",
+        "manufacturer": "Line", "product": "Line Cam", "serial": "LC-1", "flash": {"part": "W25X10CL"}}}]}]})";
+
+FlashFiles HeaderFlash() {
+  test::ImageBuilder flash(0x20000, 0xFF);
+  flash.Put(0, {0x89, 0x17}).Be16(4, 0x40).Be16(0x40 + 2 * 17, 0x3000);
+  flash.Put(0x3300, {0x00, 18, 18, 0x03}).Utf16(0x3304, "MOD-0007");
+  return {{"c", flash.Build()}};
+}
+
+// A flash full of a pattern, so that a dump that drops, repeats or shifts a block shows.
+FlashFiles PatternFlash() {
+  test::ImageBuilder flash(0x20000);
+  for (uint32_t i = 0; i < 0x20000; ++i) flash.Byte(i, static_cast<uint8_t>((i * 2654435761u) >> 24));
+  return {{"c", flash.Build()}};
+}
+
 struct Row {
   const char* name;
   const char* bench;   // JSON, or "preset:NAME" for a bench of data/benches
   std::string (*run)(BackendRig&);
+  FlashFiles (*flashes)() = nullptr;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -245,6 +331,9 @@ const Row kRows[] = {
     {"FlashRoundTrip", kOneCamera, FlashRoundTrip},
     {"LocationAfterReenumeration", kOneCamera, Reenumeration},
     {"UnplugDuringTransfer", kDropOff, UnplugDuringTransfer},
+    {"WholeFlashDump", kHeaderCamera, Dump, PatternFlash},
+    {"DescriptorStringsAndSN", kHeaderCamera, Strings, HeaderFlash},
+    {"Download", kHeaderCamera, Download, HeaderFlash},
 };
 
 class EndToEnd : public ::testing::TestWithParam<Row> {
@@ -253,7 +342,9 @@ class EndToEnd : public ::testing::TestWithParam<Row> {
     SCOPED_TRACE(BackendName(backend));
     BackendRig rig;
     const std::string bench = GetParam().bench;
-    const bool open = bench.rfind("preset:", 0) == 0 ? rig.OpenPreset(backend, bench.substr(7)) : rig.Open(backend, bench);
+    const FlashFiles flashes = GetParam().flashes ? GetParam().flashes() : FlashFiles{};
+    const bool open =
+        bench.rfind("preset:", 0) == 0 ? rig.OpenPreset(backend, bench.substr(7)) : rig.Open(backend, bench, flashes);
     if (!open) return {};
     return GetParam().run(rig);
   }

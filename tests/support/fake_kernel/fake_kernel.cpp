@@ -310,20 +310,34 @@ std::string FakeKernel::MetadataNode(size_t camera) const {
   return it == cameraNodes_.end() ? std::string() : it->second.second;
 }
 
-int FakeKernel::Open(const std::string& path, int) {
-  std::lock_guard<std::mutex> l(mutex_);
-  if (openErrno_) return -openErrno_;
-  auto f = std::make_shared<OpenFile>();
+bool FakeKernel::FindNode(const std::string& path, OpenFile* f) const {
   if (auto it = nodes_.find(path); it != nodes_.end()) {
     f->camera = it->second.first;
     f->metadata = it->second.second;
-  } else if (auto u = usbNodes_.find(path); u != usbNodes_.end()) {
+    return true;
+  }
+  if (auto u = usbNodes_.find(path); u != usbNodes_.end()) {
     f->usbfs = true;
     f->camera = u->second.first;
-  } else {
-    return -ENOENT;
+    return true;
   }
+  return false;
+}
+
+int FakeKernel::Open(const std::string& path, int) {
+  auto f = std::make_shared<OpenFile>();
+  {
+    std::lock_guard<std::mutex> l(mutex_);
+    if (openErrno_) return -openErrno_;
+    if (!FindNode(path, f.get())) return -ENOENT;
+  }
+  // Asking the bench brings it up to the clock, and a camera that leaves or comes back then is
+  // announced to OnBusChange, which takes the lock: so not under it. A node that went away
+  // meanwhile is gone for this open too.
   if (f->camera >= 0) f->generation = bench_->Generation(static_cast<size_t>(f->camera));
+  std::lock_guard<std::mutex> l(mutex_);
+  OpenFile again;
+  if (!FindNode(path, &again)) return -ENOENT;
   const int fd = nextFd_++;
   fds_[fd] = f;
   return fd;

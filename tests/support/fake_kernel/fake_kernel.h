@@ -32,7 +32,12 @@ class FakeKernel final : public platform::linux_backend::Kernel {
   sim::Bench& Bench() { return *bench_; }
 
   // The kernel.
-  std::string SysRoot() const override { return (root_ / "sys").string(); }
+  // The tree as the bench is now: a camera whose restart came due while nothing asked the
+  // bench (the host only slept) is announced before the backend reads sysfs.
+  std::string SysRoot() const override {
+    if (bench_->CameraCount()) bench_->Present(0);
+    return (root_ / "sys").string();
+  }
   std::string DevRoot() const override { return (root_ / "dev").string(); }
   int Open(const std::string& path, int flags) override;
   void Close(int fd) override;
@@ -69,6 +74,7 @@ class FakeKernel final : public platform::linux_backend::Kernel {
   std::string UsbName(int hub, uint32_t port) const;
   int NextDevnum(int bus) { return ++devnum_[bus]; }
   int FreeNodeNumber() const;
+  bool FindNode(const std::string& path, OpenFile* f) const;  // under mutex_
   int CaptureQuery(const OpenFile& f, void* argument);
   int UsbControl(const OpenFile& f, void* argument);
 
