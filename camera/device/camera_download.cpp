@@ -11,6 +11,7 @@
 #include "camera/device/camera_facade.h"
 #include "camera/device/download_job.h"
 #include "camera/device/re_enumeration.h"
+#include "camera/flash/family_download.h"
 #include "camera/flash/image_fit.h"
 #include "zarvex/camera.h"
 #include "zarvex/image.h"
@@ -64,6 +65,14 @@ Status RunDownload(DownloadJob& job) {
   if (!job.cam.hand->pExt()) return status::kPointer;
   // An image larger than the fitted part would wrap round on it: refused before any write.
   if (Status s = CheckImageFitsFlash(job.Core(), job.flashType, job.payloadSize)) return s;
+  // The standard procedure refuses an erase-all without a flash type (it has no size to go by);
+  // it is refused here already, before a preparation could erase the camera's first sector.
+  if (job.eraseAll && job.flashType == flash_type::kUnknown &&
+      job.Core().Traits().download == DownloadProcedure::kStandard) {
+    if (job.state) *job.state = FamilyDownload::kStateRefused;
+    if (job.progress) *job.progress = 100;
+    return status::kNothingToDo;
+  }
   const Prepared prepared = Prepare(job);
   if (!prepared.download) return prepared.status;
   return DownloadLoop(job);

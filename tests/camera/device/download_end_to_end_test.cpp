@@ -3,6 +3,7 @@
 // and, found again on its port, it runs the image and enumerates with the image's identity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,25 @@ TEST_F(DownloadEndToEndTest, EachFamilyRunsTheDownloadedImage) {
       EXPECT_EQ(after.REV, id.bcd);
       EXPECT_EQ(Running(), sim::RunState::Firmware) << sim::RunStateName(Running());
     }
+  }
+}
+
+// An erase-all without a flash type is refused before the chips whose preparation erases the
+// first sector (a switch into the ROM) have lost anything.
+TEST_F(DownloadEndToEndTest, EraseAllWithoutAFlashTypeLeavesTheFlashAsItWas) {
+  const test::Identity id = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
+  for (const char* chip : {"5304", "5306", "5308"}) {
+    SCOPED_TRACE(chip);
+    Open(test::CameraJson(chip, kFlashType));
+    const auto flash = [this] { return WithCamera([](sim::SimCamera& c) { return c.Flash().Memory(); }); };
+    const Bytes image = test::HeaderImage(0x17, id).Build();
+    WithCamera([&](sim::SimCamera& c) { std::copy(image.begin(), image.end(), c.Flash().Memory().begin()); });
+    const Bytes before = flash();
+    uint8_t state = 0, progress = 0;
+    EXPECT_EQ(cam_->Download_FW(image.data(), image.size(), 0, 0, 0, &state, &progress, 1, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(state, 27);
+    EXPECT_EQ(progress, 100);
+    EXPECT_TRUE(flash() == before);
   }
 }
 
