@@ -222,6 +222,7 @@ TEST_F(KeepAndReworkTest, CodeBankCameraReportsItsOwnStringsAfterTheDownload) {
   sector.Put(0x40, {0x00, 14, 0x00, 0x00, 0x20, 0xC0}).BareString(0xC0, "Own Co");
   sector.Put(0x4C, {0x00, 10, 0x00, 0x00, 0x21, 0x40}).BareString(0x140, "S-77");
   sector.Put(0x8E, {1, 2, 3});
+  sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7");
   ImageBuilder shading(0x1000, 0x5A);
   shading.Text(0xC00, "0dx");
   Open("5307", {{0x2000, sector.Build()}, {0x3000, shading.Build()}});
@@ -233,6 +234,9 @@ TEST_F(KeepAndReworkTest, CodeBankCameraReportsItsOwnStringsAfterTheDownload) {
   ASSERT_EQ(Rework(bytes, size, 0), status::kOk);
   DownloadAndFindAgain(bytes, size, image);
   EXPECT_EQ(Reported(), (std::vector<std::string>{"", "Own Co", image.product, "S-77"}));
+  char sn[64] = {};
+  ASSERT_EQ(cam_.GetSNString(sn, sizeof sn), 0);
+  EXPECT_STREQ(sn, "MOD-7");
   Bytes kept(0x1000);
   ASSERT_EQ(cam_.Upload_Sector(kept.data(), 3, flashType_), 0);
   EXPECT_EQ(kept[0], 0x5A);
