@@ -196,14 +196,19 @@ TEST_F(KeepAndReworkTest, OwnDataSurvivesTheDownload) {
   }
 }
 
-TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
+// A code-bank camera's string sector at 0x2000: its own manufacturer "Own Co" and serial
+// number "S-77" (entries 1 and 2 with their descriptors) and its SN "MOD-7".
+Bytes CodeBankStringSector() {
   ImageBuilder sector(0x1000, 0xFF);
   sector.Text(0, "KRIV");
   sector.Put(0x40, {0x00, 14, 0x00, 0x00, 0x20, 0xC0}).BareString(0xC0, "Own Co");
   sector.Put(0x4C, {0x00, 10, 0x00, 0x00, 0x21, 0x40}).BareString(0x140, "S-77");
   sector.Put(0x8E, {1, 2, 3});
-  sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7");
-  Open("5307", {{0x2000, sector.Build()}});
+  return sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7").Build();
+}
+
+TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
+  Open("5307", {{0x2000, CodeBankStringSector()}});
   Bytes image = test::FamDImage('S', kId, true).Build();
   size_t size = image.size();
   ASSERT_EQ(Rework(image, size, 0), status::kOk);
@@ -217,15 +222,9 @@ TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
 
 TEST_F(KeepAndReworkTest, CodeBankCameraReportsItsOwnStringsAfterTheDownload) {
   const test::Identity image = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
-  ImageBuilder sector(0x1000, 0xFF);
-  sector.Text(0, "KRIV");
-  sector.Put(0x40, {0x00, 14, 0x00, 0x00, 0x20, 0xC0}).BareString(0xC0, "Own Co");
-  sector.Put(0x4C, {0x00, 10, 0x00, 0x00, 0x21, 0x40}).BareString(0x140, "S-77");
-  sector.Put(0x8E, {1, 2, 3});
-  sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7");
   ImageBuilder shading(0x1000, 0x5A);
   shading.Text(0xC00, "0dx");
-  Open("5307", {{0x2000, sector.Build()}, {0x3000, shading.Build()}});
+  Open("5307", {{0x2000, CodeBankStringSector()}, {0x3000, shading.Build()}});
   ImageBuilder b = test::FamDImage('S', image, true);
   b.Text(0x3C00, "xd0");
   Bytes bytes = b.Build();
