@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "camera/device/camera_finder.h"
+#include "camera/image/kept_shading.h"
 #include "camera/image/rework_cache.h"
+#include "platform/os/clock.h"
 #include "support/bench_fixture.h"
 #include "support/image_builders.h"
 #include "support/scratch_dir.h"
@@ -54,6 +56,29 @@ class KeepAndReworkTest : public test::BenchTest {
     char text[160] = {};
     GetFWSNString(image.data(), size, text, sizeof text);
     return text;
+  }
+
+  // Downloads the image with a restart and opens the camera again on its port once it is
+  // back: it runs the image's code and enumerates with the image's identity.
+  void DownloadAndFindAgain(const Bytes& image, size_t size, const test::Identity& id) {
+    DeviceLocation before;
+    ASSERT_EQ(cam_.Get_information_OS(&before), 0);
+    uint8_t state = 0, progress = 0;
+    ASSERT_EQ(cam_.Download_FW(image.data(), size, flashType_, 0, 0, &state, &progress, 1, 0, nullptr, nullptr), 0);
+    platform::Sleep(3000);
+    cam_.Close();
+    ClearCameraFinderList();
+    ASSERT_EQ(cam_.VantrelCam_Init_Hub_Port(before.hubId, before.port), 0);
+    EXPECT_EQ(WithCamera([](sim::SimCamera& s) { return s.Running().state; }), sim::RunState::Firmware);
+    DeviceLocation after;
+    ASSERT_EQ(cam_.Get_information_OS(&after), 0);
+    EXPECT_EQ(std::vector<uint16_t>({after.VID, after.PID, after.REV}), std::vector<uint16_t>({id.vid, id.pid, id.bcd}));
+  }
+  // The strings the camera reports on the bus: [1] manufacturer, [2] product, [3] serial.
+  std::vector<std::string> Reported() {
+    char text[3][64] = {};
+    EXPECT_EQ(cam_.GetDescriptorString(text[0], text[1], text[2]), 0);
+    return {"", text[0], text[1], text[2]};
   }
 
   testing::ScratchDir temp_;
@@ -110,14 +135,80 @@ TEST_F(KeepAndReworkTest, AnUnusableRecordTakesTheCachedOne) {
   EXPECT_EQ(Manufacturer(image, size).substr(0, 13), "VantrelIT INC");
 }
 
-TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
+// Camera and image both keep H at 0x40: their table pointers lie at the same place.
+constexpr size_t kTablePointers = test::kHeaderH + size_t{kept_shading::kPointersStandard};
+
+// A header camera with measured shading: three tables of 768 bytes at 0xC000.. behind the
+// pointers at H + 94, the marker at the top of its first 64 KB, its own records and SN.
+Bytes ShadedHeaderCamera() {
+  Bytes flash(0x10000, 0xFF);
+  for (const auto& [at, bytes] : HeaderCamera(0x17, LengthPrefixed("Own Zero"), LengthPrefixed("OWN-ONE")))
+    std::copy(bytes.begin(), bytes.end(), flash.begin() + at);
+  for (size_t t = 0; t < 3; ++t) {
+    const auto table = uint16_t(0xC000 + 0x400 * t);
+    flash[kTablePointers + 2 * t] = uint8_t(table >> 8);
+    flash[kTablePointers + 2 * t + 1] = uint8_t(table);
+    for (size_t i = 0; i < 768; ++i) flash[table + i] = uint8_t(0xA0 + t + i % 7);
+  }
+  flash[0xFFD0] = '0';
+  flash[0xFFE0] = 'd';
+  flash[0xFFF0] = 'x';
+  return flash;
+}
+
+// The whole trip: the camera's own data goes into an image that carries other values, the
+// image is downloaded with a restart, and the camera, found again on its port, runs the
+// image's code and reports its own records, SN and shading tables.
+TEST_F(KeepAndReworkTest, OwnDataSurvivesTheDownload) {
+  const test::Identity image = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
+  // Which of the image's string records (1 manufacturer, 2 product, 3 serial) the mode's
+  // record lands on for a camera of header variant 0x17. (The 5303's download is not built.)
+  const struct {
+    const char* chip;
+    int mode;
+    int carried;
+  } cases[] = {
+      {"5304", 0, 1}, {"5304", 1, 3}, {"5309", 0, 1}, {"5309", 1, 3}, {"5308", 0, 1}, {"5308", 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.chip) + " mode " + std::to_string(c.mode));
+    const Bytes camera = ShadedHeaderCamera();
+    Open(c.chip, {{0, camera}});
+    ImageBuilder b = test::HeaderImage(0x17, image);
+    for (size_t t = 0; t < 3; ++t) b.Be16(kTablePointers + 2 * t, uint16_t(0x1400 + 0x300 * t));
+    Bytes bytes = b.Build();
+    size_t size = bytes.size();
+    ASSERT_EQ(cam_.KeepDeviceShadingTable(&bytes, &size, flashType_), status::kOk);
+    ASSERT_EQ(Rework(bytes, size, c.mode), status::kOk);
+    DownloadAndFindAgain(bytes, size, image);
+    const std::vector<std::string> reported = Reported();
+    const std::string expected[] = {"", image.manufacturer, image.product, image.serial};
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(reported[size_t(k)], k == c.carried ? (c.mode == 0 ? "Own Zero" : "OWN-ONE") : expected[k]) << k;
+    char sn[64] = {};
+    ASSERT_EQ(cam_.GetSNString(sn, sizeof sn), 0);
+    EXPECT_STREQ(sn, "MOD-OWN");
+    Bytes tables(0x1000);
+    ASSERT_EQ(cam_.Upload_Sector(tables.data(), 1, flashType_), 0);
+    for (size_t t = 0; t < 3; ++t)
+      EXPECT_TRUE(std::equal(tables.begin() + 0x400 + 0x300 * t, tables.begin() + 0x700 + 0x300 * t,
+                             camera.begin() + 0xC000 + 0x400 * t)) << "table " << t;
+  }
+}
+
+// A code-bank camera's string sector at 0x2000: its own manufacturer "Own Co" and serial
+// number "S-77" (entries 1 and 2 with their descriptors) and its SN "MOD-7".
+Bytes CodeBankStringSector() {
   ImageBuilder sector(0x1000, 0xFF);
   sector.Text(0, "KRIV");
   sector.Put(0x40, {0x00, 14, 0x00, 0x00, 0x20, 0xC0}).BareString(0xC0, "Own Co");
   sector.Put(0x4C, {0x00, 10, 0x00, 0x00, 0x21, 0x40}).BareString(0x140, "S-77");
   sector.Put(0x8E, {1, 2, 3});
-  sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7");
-  Open("5307", {{0x2000, sector.Build()}});
+  return sector.Put(0x300, {0x00, 12, 12, 0x03}).Utf16(0x304, "MOD-7").Build();
+}
+
+TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
+  Open("5307", {{0x2000, CodeBankStringSector()}});
   Bytes image = test::FamDImage('S', kId, true).Build();
   size_t size = image.size();
   ASSERT_EQ(Rework(image, size, 0), status::kOk);
@@ -127,6 +218,29 @@ TEST_F(KeepAndReworkTest, CodeBankFamilyCarriesItsStringEntries) {
   ASSERT_EQ(GetFWSerialNumberString(image.data(), size, serial, sizeof serial), status::kOk);
   EXPECT_STREQ(serial, "S-77");
   EXPECT_EQ(SN(image, size), "MOD-7");
+}
+
+TEST_F(KeepAndReworkTest, CodeBankCameraReportsItsOwnStringsAfterTheDownload) {
+  const test::Identity image = test::SampleIdentity(0x1D6B, 0x0A51, 0x0207);
+  ImageBuilder shading(0x1000, 0x5A);
+  shading.Text(0xC00, "0dx");
+  Open("5307", {{0x2000, CodeBankStringSector()}, {0x3000, shading.Build()}});
+  ImageBuilder b = test::FamDImage('S', image, true);
+  b.Text(0x3C00, "xd0");
+  Bytes bytes = b.Build();
+  size_t size = bytes.size();
+  ASSERT_EQ(cam_.KeepDeviceShadingTable(&bytes, &size, flashType_), status::kOk);
+  ASSERT_EQ(Rework(bytes, size, 0), status::kOk);
+  DownloadAndFindAgain(bytes, size, image);
+  EXPECT_EQ(Reported(), (std::vector<std::string>{"", "Own Co", image.product, "S-77"}));
+  char sn[64] = {};
+  ASSERT_EQ(cam_.GetSNString(sn, sizeof sn), 0);
+  EXPECT_STREQ(sn, "MOD-7");
+  Bytes kept(0x1000);
+  ASSERT_EQ(cam_.Upload_Sector(kept.data(), 3, flashType_), 0);
+  EXPECT_EQ(kept[0], 0x5A);
+  EXPECT_EQ(kept[0xBFF], 0x5A);
+  EXPECT_EQ(std::string(kept.begin() + 0xC00, kept.begin() + 0xC03), "0dx");
 }
 
 TEST_F(KeepAndReworkTest, PrefixedFamilyCarriesItsEntriesIntoTheImagesCustomSector) {
