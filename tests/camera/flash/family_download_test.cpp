@@ -209,6 +209,58 @@ TEST_F(FamilyDownloadTest, ACameraGoneInTheMiddleEndsAtOnceWithoutTheClosingRest
   EXPECT_FALSE(log.Logged("retry"));
 }
 
+// A block that fails is sent or read again up to three times; a passing retry keeps the
+// download going, a third failed retry ends it with that status before the first block is written.
+TEST_F(FamilyDownloadTest, AFailedBlockIsTriedThreeMoreTimes) {
+  struct Case {
+    const char* direction;
+    int failures;
+    Status result;
+    const char* failing;  // the line of each retry names the block, as does the one of a retry that passed
+    const char* passed;
+  } const cases[] = {{"set", 3, 0, "write ", "retry write "},
+                     {"get", 3, 0, "read sector ", "read write sector "},
+                     {"set", 4, hr::kFail, "write ", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.direction) + " failing " + std::to_string(c.failures) + " times");
+    StartCamera("5304", HeaderFamilyImage(OldIdentity()),
+                std::string(R"(, "faults": [{"selector": "XU_SF_DATA", "direction": ")") + c.direction +
+                    R"(", "nth": 2, "status": "fail", "times": )" + std::to_string(c.failures) + "}]");
+    const uint32_t block = Block();
+    const Bytes image = SizedHeaderImage(4 * block);
+    LogCapture log;
+    EXPECT_EQ(Download(image), c.result);
+    const std::string second = std::to_string(2 * block);  // the second block sent or read
+    EXPECT_EQ(log.CountStarting("[WRN] " + std::string(c.failing) + second + " fail, retry.."), 3u);
+    if (c.passed) {
+      EXPECT_TRUE(log.Logged(c.passed + second + " ok"));
+      EXPECT_EQ(Flash(0, image.size()), Bytes(buffer_.begin(), buffer_.begin() + image.size()));
+    } else {
+      EXPECT_TRUE(FirstBlockErased(block));
+      EXPECT_FALSE(log.Logged("Read back to check"));
+    }
+  }
+}
+
+// CoreFamE sets its clock register after the flash access is on, and flips 0x2C09 between 0 and
+// 1 on models from 0x40 on; other values and older models are left alone.
+TEST_F(FamilyDownloadTest, CoreFamESetsItsClockRegisters) {
+  struct Case {
+    uint8_t model, toggle;
+    std::vector<uint8_t> toggleWrites;
+  } const cases[] = {{0x40, 0, {1}}, {0x41, 1, {0}}, {0x40, 5, {}}, {0x3F, 0, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.model) + "/" + std::to_string(c.toggle));
+    StartCamera("5308", HeaderFamilyImage(OldIdentity()));
+    WithCamera([&](sim::SimCamera& cam) { cam.SetRegister(0x2051, c.model), cam.SetRegister(0x2C09, c.toggle); });
+    ClearRequests();
+    ASSERT_EQ(Download(HeaderFamilyImage(NewIdentity())), 0);
+    const std::vector<sim::RequestRecord> requests = TakeRequests();
+    EXPECT_EQ(BytesWrittenTo(requests, 0x2091), Bytes{0x54});
+    EXPECT_EQ(BytesWrittenTo(requests, 0x2C09), c.toggleWrites);
+  }
+}
+
 TEST_F(FamilyDownloadTest, AnImageLargerThanTheFlashIsRefusedBeforeAnythingIsErased) {
   StartCamera("5304", HeaderFamilyImage(OldIdentity()));
   EXPECT_EQ(CheckImageFitsFlash(Engine(), kDownloadFlashType, 0x20000), 0);
