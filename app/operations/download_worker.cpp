@@ -2,6 +2,7 @@
 // and the strings to burn carried in), the library's download, the restart and the result.
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <random>
 
 #include "app/cameras/chip_rules.h"
@@ -63,10 +64,44 @@ bool Operations::KeptSectorsReadable(uint8_t flashType) {
 }
 
 Status Operations::WriteSerialOnly() {
-  // The camera's string writers are not in this build: nothing is computed or used up, and
-  // the download ends as failed.
-  log_.Append("Write-SN is not available in this build of the station.\r\n");
-  return status::kNotImplemented;
+  // The one string the camera takes: the manufacturer string before the serial-number
+  // descriptor before the SN; the product string is never written into a camera.
+  std::optional<StringKind> chosen;
+  for (StringKind kind : {StringKind::kManufacturer, StringKind::kSerialDescriptor, StringKind::kModuleSerial}) {
+    if (settings_.String(kind).burn != 0) {
+      chosen = kind;
+      break;
+    }
+  }
+  if (!chosen) {
+    // Nothing to write is no success; the camera is left as it is and nothing is used up.
+    log_.Append("No string is set to burn, nothing written.\r\n");
+    return status::kInvalidArg;
+  }
+  // Every value to burn is computed and used up first, as for a download.
+  std::string value;
+  bool computed = false;
+  StringBurn burn{settings_, shopFloor_, log_, &RandomNumber, serialArgument_};
+  const int s = BurnStrings(burn, [&](StringKind kind, const std::string& next) {
+    if (kind == *chosen) value = next, computed = true;
+    return 0;
+  });
+  if (s != 0 || !computed) {
+    // A value that could not be made is never replaced by a stale or empty one.
+    log_.Append("Update string fail, skip.\r\n");
+    return status::kFail;
+  }
+  // No separate switch into the boot ROM first: each writer brings the chip into its ROM itself
+  // once it has found the string, and a switch before that erases, on some chips, the header
+  // the writer finds the string by: the write then failed with that header gone.
+  switch (*chosen) {
+    case StringKind::kManufacturer:
+      return Camera().SetManufacturerString(value.c_str(), value.size(), false);
+    case StringKind::kSerialDescriptor:
+      return Camera().SetSerialNumberString(value.c_str(), value.size(), false);
+    default:
+      return Camera().SetSNString(value.c_str(), value.size());
+  }
 }
 
 void Operations::BurnStringsInto(std::vector<uint8_t>& image, size_t& length) {

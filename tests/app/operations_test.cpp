@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/operations/flash_prefix.h"
 #include "app/operations/stress_test.h"
 #include "app/reporting/result_codes.h"
+#include "platform/os/clock.h"
 #include "station_fixture.h"
 #include "support/bench_fixture.h"
 #include "support/image_builders.h"
@@ -251,13 +253,132 @@ TEST_F(OperationsTest, BurnedValuesAreUsedUpEvenWhenTheDownloadFails) {
   EXPECT_EQ(operations_.Download(), result::kDownloadFail) << Log();
   EXPECT_EQ(dir_.Read("SerialNumber.txt"), "SN*****\r\nSN01100\r\n");
   EXPECT_EQ(Log().find("Update string fail"), std::string::npos) << Log();
+}
 
-  // Serial-only mode needs the camera's own string writers, which this build lacks: it fails
-  // and uses nothing up.
-  settings_.downloadSnOnly = 1;
-  EXPECT_EQ(operations_.Download(), result::kDownloadFail);
-  EXPECT_EQ(dir_.Read("SerialNumber.txt"), "SN*****\r\nSN01100\r\n");
-  EXPECT_NE(Log().find("Write-SN is not available in this build of the station.\r\n"), std::string::npos);
+// Serial-only mode: no image is downloaded, the camera takes one string into its flash.
+class SerialOnlyTest : public OperationsTest {
+ protected:
+  // The camera runs `flash`; its image is loaded too, and every string file holds a counter.
+  void Start(const std::string& chip, const std::vector<uint8_t>& flash) {
+    // The flash file is there before the bench opens: the camera boots what it holds.
+    const std::filesystem::path bench = WriteBench(test::OneCameraBench(test::CameraJson(chip, R"({"part": "GD25Q16C"})")));
+    std::vector<uint8_t> whole(2u << 20, 0xFF);
+    std::copy(flash.begin(), flash.end(), whole.begin());
+    std::ofstream(bench.parent_path() / (bench.stem().string() + "-c.flash"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()));
+    Reopen();
+    dir_.Write("iManufacturer.txt", "MK***\r\nMK041\r\n");
+    dir_.Write("iSerialNumber.txt", "SD***\r\nSD007\r\n");
+    dir_.Write("SerialNumber.txt", "SN*****\r\nSN01099\r\n");
+    settings_.downloadSnOnly = 1;
+    settings_.snGlitch = 1;  // never written into a camera
+    for (StringKind kind : {StringKind::kManufacturer, StringKind::kSerialDescriptor, StringKind::kModuleSerial}) {
+      settings_.String(kind).autoPlus = 1;
+      settings_.String(kind).rule = StringRule::kDecimal;
+    }
+    settings_.String(StringKind::kManufacturer).file = "iManufacturer.txt";
+    settings_.String(StringKind::kSerialDescriptor).file = "iSerialNumber.txt";
+    settings_.String(StringKind::kModuleSerial).file = "SerialNumber.txt";
+    settings_.String(StringKind::kProduct) = {.file = "iProduct.txt", .autoPlus = 1, .rule = StringRule::kDecimal};
+    dir_.Write("iProduct.txt", "PR***\r\nPR001\r\n");
+    std::filesystem::create_directories(dir_.path() / "in");
+    std::filesystem::create_directories(dir_.path() / "out");
+    dir_.Write("in/A123.txt", "");
+    settings_.shopFloorEnable = 1;
+    settings_.sfIn = dir_.File("in") + "/";
+    settings_.sfOut = dir_.File("out") + "/";
+    List(flash);
+  }
+  // Lists the cameras again once the restarted camera is back.
+  void ListAfterRestart() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      platform::Sleep(500);
+      cameras_.Enumerate();
+      if (cameras_.Current()) return;
+    }
+    FAIL() << "the camera did not come back";
+  }
+  std::string Counter(const char* file) { return dir_.Read(file).substr(dir_.Read(file).find('\n') + 1); }
+};
+
+const test::Identity kOld{0x1D6B, 0x0102, 0x0315, 0x0A0B, "Old Maker", "Old Product", "OLD-1"};
+
+// The manufacturer string goes before the serial-number descriptor before the SN; every value
+// set to burn is used up, the one written or not.
+TEST_F(SerialOnlyTest, WritesExactlyOneStringIntoTheCamera) {
+  struct Case {
+    const char* name;
+    std::vector<StringKind> burned;
+    std::string manufacturer, serial, moduleSerial;
+  };
+  const Case cases[] = {
+      {"manufacturer first", {StringKind::kManufacturer, StringKind::kSerialDescriptor, StringKind::kModuleSerial},
+       "MK041", "OLD-1", ""},
+      {"serial descriptor next", {StringKind::kSerialDescriptor, StringKind::kModuleSerial}, "Old Maker", "SD007", ""},
+      {"SN last", {StringKind::kModuleSerial}, "Old Maker", "OLD-1", "SN01099"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = ToolSettings();
+    for (StringKind kind : c.burned) settings_.String(kind).burn = 1;
+    Start("5304", test::RecordSectorImage(0x17, 122, kOld).Build());
+    ASSERT_TRUE(cameras_.Readout().moduleSerial.empty()) << cameras_.Readout().moduleSerial;
+
+    EXPECT_EQ(operations_.Download(), result::kSuccess) << Log();
+    EXPECT_EQ(operations_.WorkerText(), "Download Success\r\n");
+    EXPECT_TRUE(InOrder(Log(), {"Start Download FW\r\n", "Reset device\r\n", "Download progress finished\r\n"}));
+    EXPECT_EQ(dir_.Read("out/A123.txt"), ShopFloor::ResultBytes(result::kSuccess));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "in/A123.txt"));
+    const bool m = c.burned.size() == 3, s = c.burned.size() >= 2;
+    EXPECT_EQ(Counter("iManufacturer.txt"), m ? "MK042\r\n" : "MK041\r\n");
+    EXPECT_EQ(Counter("iSerialNumber.txt"), s ? "SD008\r\n" : "SD007\r\n");
+    EXPECT_EQ(Counter("SerialNumber.txt"), "SN01100\r\n");
+
+    ListAfterRestart();
+    EXPECT_EQ(cameras_.Readout().manufacturer, c.manufacturer);
+    EXPECT_EQ(cameras_.Readout().serial, c.serial);
+    EXPECT_EQ(cameras_.Readout().moduleSerial, c.moduleSerial);
+  }
+}
+
+// A camera that cannot take the string, a value that cannot be made, or no string to write:
+// the download fails and says so, never success.
+TEST_F(SerialOnlyTest, AStringThatIsNotWrittenFailsTheDownload) {
+  struct Case {
+    const char* name;
+    const char* chip;
+    std::vector<uint8_t> flash;
+    StringKind burned;
+    const char* counter;  // the SN file afterwards
+    const char* said;
+  };
+  const Case cases[] = {
+      {"family without the manufacturer string", "5302", test::Plain6781Image(kOld, false).Build(),
+       StringKind::kManufacturer, "SN*****\r\nSN01099\r\n", "Skip reset device\r\n"},
+      {"family without an SN", "older-6x", test::HeaderImage(0x17, kOld).Build(), StringKind::kModuleSerial,
+       "SN*****\r\nSN01100\r\n", "Skip reset device\r\n"},
+      {"SN at its maximum", "5304", test::RecordSectorImage(0x17, 122, kOld).Build(), StringKind::kModuleSerial,
+       "SN*****\r\nSN99999\r\n", "Update string fail, skip.\r\n"},
+      {"only the product string", "5304", test::RecordSectorImage(0x17, 122, kOld).Build(), StringKind::kProduct,
+       "SN*****\r\nSN01099\r\n", "No string is set to burn, nothing written.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings_ = ToolSettings();
+    settings_.String(c.burned).burn = 1;
+    surface_.log.clear();
+    surface_.answer = true;  // the older chip's image is downloaded all the same
+    Start(c.chip, c.flash);
+    if (std::string(c.name).find("maximum") != std::string::npos) dir_.Write("SerialNumber.txt", "SN*****\r\nSN99999\r\n");
+
+    EXPECT_EQ(operations_.Download(), result::kDownloadFail) << Log();
+    EXPECT_EQ(operations_.WorkerText(), "Download Failed\r\n");
+    EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+    EXPECT_EQ(dir_.Read("out/A123.txt"), ShopFloor::ResultBytes(result::kDownloadFail));
+    EXPECT_EQ(dir_.Read("SerialNumber.txt"), c.counter);
+    ASSERT_EQ(surface_.statuses.empty(), false);
+    EXPECT_NE(surface_.statuses.back(), 0u);
+  }
 }
 
 TEST_F(OperationsTest, SelectionReadsTheSubVersionAndTheModuleSerialNumber) {
