@@ -83,6 +83,11 @@ class core {
   Status BasicDownloadMX32(std::span<const uint8_t> image, uint32_t start, uint32_t end, uint8_t* stage,
                            uint8_t* percent, uint32_t origin = 0);
   Status WriteMX32Sector(const uint8_t* data4096, uint32_t address);
+  // Programs `length` bytes (a multiple of 64) at an erased address in the split layout.
+  Status WriteMX32Block(const uint8_t* data, uint32_t length, uint32_t address);
+  // Whether this chip writes the part of `flashType` in the split layout: a 32-byte-page part
+  // on the chips whose controller programs 64-byte units.
+  bool WritesPagesSplit(uint8_t flashType);
 
   // Restarts the chip; it leaves the bus and comes back.
   Status ResetChip();

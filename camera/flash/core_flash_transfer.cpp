@@ -46,7 +46,7 @@ Status core::BasicDownloadSF(std::span<const uint8_t> image, uint8_t flashType, 
   // Flash access goes on before either layout: the chips that need it ignore erases and
   // programs without it, and the split layout would otherwise report a write it never made.
   if (Status s = SetByte(xu::XU_ISP_ENABLE, 1)) return s;
-  if (IsPage32FlashType(flashType) && TraitsOfChip(pExt()->ChipCode).page32ThroughMx32)
+  if (WritesPagesSplit(flashType))
     return BasicDownloadMX32(image, start, end, nullptr, nullptr, origin);
 
   uint32_t blockSize = 0;
@@ -168,22 +168,30 @@ Status core::WriteMX32Sector(const uint8_t* data4096, uint32_t address) {
     LOG_ERR("Parameter is NULL\r\n");
     return status::kInvalidArg;
   }
-  // Each 64-byte unit is one page-program of the chip; the 32-byte pages keep the last 32
-  // bytes sent, so the first half of a unit travels in A and the second half in B, 32 bytes on.
-  std::array<uint8_t, kSectorSize> a, b;
-  a.fill(0xFF);
-  b.fill(0xFF);
-  for (uint32_t n = 0; n < kSectorSize / 64; ++n) {
-    std::memcpy(a.data() + 64 * n + 32, data4096 + 64 * n, 32);
-    std::memcpy(b.data() + 64 * n + 32, data4096 + 64 * n + 32, 32);
-  }
   if (Status s = SetAddress(xu::XU_SF_SECTOR_ERASE, address)) return s;
   uint32_t length = 0;
   if (Status s = QueryLength(xu::XU_SF_DATA, &length)) return s;
+  return WriteMX32Block(data4096, kSectorSize, address);
+}
+
+Status core::WriteMX32Block(const uint8_t* data, uint32_t length, uint32_t address) {
+  if (!CheckExt()) return status::kPointer;
+  if (!data || length % 64 != 0) return status::kInvalidArg;
+  // Each 64-byte unit is one page-program of the chip; the 32-byte pages keep the last 32
+  // bytes sent, so the first half of a unit travels in A and the second half in B, 32 bytes on.
+  std::vector<uint8_t> a(length, 0xFF), b(length, 0xFF);
+  for (uint32_t n = 0; n < length / 64; ++n) {
+    std::memcpy(a.data() + 64 * n + 32, data + 64 * n, 32);
+    std::memcpy(b.data() + 64 * n + 32, data + 64 * n + 32, 32);
+  }
   if (Status s = SetAddress(xu::XU_SF_ADDRESS, address)) return s;
-  if (Status s = SetBytes(xu::XU_SF_DATA, kSectorSize, a.data())) return s;
+  if (Status s = SetBytes(xu::XU_SF_DATA, length, a.data())) return s;
   if (Status s = SetAddress(xu::XU_SF_ADDRESS, address + 32)) return s;
-  return SetBytes(xu::XU_SF_DATA, kSectorSize, b.data());
+  return SetBytes(xu::XU_SF_DATA, length, b.data());
+}
+
+bool core::WritesPagesSplit(uint8_t flashType) {
+  return CheckExt() && IsPage32FlashType(flashType) && TraitsOfChip(pExt()->ChipCode).page32ThroughMx32;
 }
 
 }  // namespace zarvex

@@ -189,7 +189,7 @@ Status FamilyDownload::WriteAndVerify() {
   for (uint32_t pos = block; pos < size_; pos += block) {
     Report(kStateWriting, static_cast<uint8_t>(uint64_t{pos} * 90 / size_ + 5));
     const uint8_t* data = image_ + pos;
-    if (Status s = Retried([&] { return engine_.Write_Block(pos, block, data); }, "write %d fail, retry..",
+    if (Status s = Retried([&] { return WriteBlock(pos, block, data); }, "write %d fail, retry..",
                            "retry write %d ok", pos))
       return s;
   }
@@ -217,11 +217,16 @@ Status FamilyDownload::WriteAndVerify() {
   return WriteFirstBlock(block, back.data());
 }
 
+Status FamilyDownload::WriteBlock(uint32_t address, uint32_t length, const uint8_t* data) {
+  if (engine_.WritesPagesSplit(flashType_)) return engine_.WriteMX32Block(data, length, address);
+  return engine_.Write_Block(address, length, data);
+}
+
 Status FamilyDownload::WriteFirstBlock(uint32_t block, uint8_t* readBack) {
   const FamilyTraits& t = Traits();
-  if (t.firstBlockCheck == FirstBlockCheck::kNone) return engine_.Write_Block(0, block, image_);
+  if (t.firstBlockCheck == FirstBlockCheck::kNone) return WriteBlock(0, block, image_);
   LOG_INF("Write last one");
-  Status s = engine_.Write_Block(0, block, image_);
+  Status s = WriteBlock(0, block, image_);
   if (s != status::kOk && t.firstBlockWriteChecked) {
     LOG_ERR("Write 1st 1K fail.");
     return s;

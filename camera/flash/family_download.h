@@ -50,6 +50,8 @@ class FamilyDownload {
 
  private:
   Status WriteFirstBlock(uint32_t block, uint8_t* readBack);
+  // One transfer block; in the split layout where the chip writes the part's pages that way.
+  Status WriteBlock(uint32_t address, uint32_t length, const uint8_t* data);
 
   MyCoreExtBase& engine_;
   uint8_t* image_;

@@ -361,5 +361,20 @@ TEST_F(FamilyDownloadTest, CoreFamDKeepsItsPrefixSector) {
   }
 }
 
+// A 32-byte-page part on the chips whose controller programs 64-byte units is written in the
+// split layout block by block, or the pages keep only half of what was sent.
+TEST_F(FamilyDownloadTest, TheOldestChipsWriteA32BytePagePartInTheSplitLayout) {
+  constexpr uint8_t kPage32Part = 6;
+  for (const char* chip : {"older-6x", "older-9x"}) {
+    SCOPED_TRACE(chip);
+    OpenEngine(CameraJson(chip, kPage32Part));
+    PowerCycle();
+    Bytes image(3 * 4096 + 100);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + (i >> 8) + 1);
+    ASSERT_EQ(Download(image, 0, 0, nullptr, kPage32Part), 0);
+    EXPECT_EQ(Flash(0, static_cast<uint32_t>(image.size())), Bytes(buffer_.begin(), buffer_.begin() + image.size()));
+  }
+}
+
 }  // namespace
 }  // namespace zarvex::test
