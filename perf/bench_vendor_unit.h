@@ -1,5 +1,5 @@
 // The vendor unit of the first video input on the installed bench, bound as the camera open
-// binds it, for the benchmarks that drive the flash engines directly.
+// binds it, for the flash round trip, which drives the core's bulk transfers directly.
 #pragma once
 #include <cstdint>
 #include <memory>
